@@ -1,0 +1,635 @@
+#include "DynamicMesh3.h"
+
+#include <algorithm>
+
+namespace Geometry
+{
+
+FDynamicMesh3::FDynamicMesh3(bool bWantVertexNormals, bool bWantVertexColors, bool bWantVertexUVs, bool bWantTriangleGroups)
+	: bHasVertexNormals(bWantVertexNormals)
+	, bHasVertexColors(bWantVertexColors)
+	, bHasVertexUVs(bWantVertexUVs)
+	, bHasTriangleGroups(bWantTriangleGroups)
+{
+}
+
+FDynamicMesh3::FDynamicMesh3(const FDynamicMesh3& Other)
+{
+	*this = Other;
+}
+
+FDynamicMesh3& FDynamicMesh3::operator=(const FDynamicMesh3& Other)
+{
+	if (this == &Other)
+	{
+		return *this;
+	}
+	VertexRefCounts = Other.VertexRefCounts;
+	TriangleRefCounts = Other.TriangleRefCounts;
+	EdgeRefCounts = Other.EdgeRefCounts;
+	FreeVertices = Other.FreeVertices;
+	FreeTriangles = Other.FreeTriangles;
+	FreeEdges = Other.FreeEdges;
+	VertexCountValue = Other.VertexCountValue;
+	TriangleCountValue = Other.TriangleCountValue;
+	EdgeCountValue = Other.EdgeCountValue;
+	Positions = Other.Positions;
+	VertexNormals = Other.VertexNormals;
+	VertexColors = Other.VertexColors;
+	VertexUVs = Other.VertexUVs;
+	bHasVertexNormals = Other.bHasVertexNormals;
+	bHasVertexColors = Other.bHasVertexColors;
+	bHasVertexUVs = Other.bHasVertexUVs;
+	Triangles = Other.Triangles;
+	TriangleEdges = Other.TriangleEdges;
+	TriangleGroups = Other.TriangleGroups;
+	bHasTriangleGroups = Other.bHasTriangleGroups;
+	MaxGroupIDValue = Other.MaxGroupIDValue;
+	Edges = Other.Edges;
+	VertexFirstEdge = Other.VertexFirstEdge;
+	VertexEdgeCounts = Other.VertexEdgeCounts;
+	EdgeNext = Other.EdgeNext;
+	AttributeSet = Other.AttributeSet ? std::make_unique<FDynamicMeshAttributeSet>(*Other.AttributeSet) : nullptr;
+	return *this;
+}
+
+FDynamicMesh3::~FDynamicMesh3() = default;
+
+void FDynamicMesh3::Clear()
+{
+	const bool bNormals = bHasVertexNormals, bColors = bHasVertexColors, bUVs = bHasVertexUVs, bGroups = bHasTriangleGroups;
+	const bool bAttributes = HasAttributes();
+	*this = FDynamicMesh3(bNormals, bColors, bUVs, bGroups);
+	if (bAttributes)
+	{
+		EnableAttributes();
+	}
+}
+
+int FDynamicMesh3::AllocateID(std::vector<int>& RefCounts, std::vector<int>& FreeList)
+{
+	// Most recently freed id first.
+	if (!FreeList.empty())
+	{
+		const int ID = FreeList.back();
+		FreeList.pop_back();
+		RefCounts[ID] = 0;
+		return ID;
+	}
+	RefCounts.push_back(0);
+	return static_cast<int>(RefCounts.size()) - 1;
+}
+
+int FDynamicMesh3::AppendVertex(const FVector3d& Position)
+{
+	const int ID = AllocateID(VertexRefCounts, FreeVertices);
+	if (ID == static_cast<int>(Positions.size()))
+	{
+		Positions.push_back(Position);
+		VertexFirstEdge.push_back(InvalidID);
+		VertexEdgeCounts.push_back(0);
+		if (bHasVertexNormals) VertexNormals.push_back(DefaultNormal());
+		if (bHasVertexColors) VertexColors.push_back(DefaultColor());
+		if (bHasVertexUVs) VertexUVs.push_back(DefaultUV());
+	}
+	else
+	{
+		Positions[ID] = Position;
+		VertexFirstEdge[ID] = InvalidID;
+		VertexEdgeCounts[ID] = 0;
+		if (bHasVertexNormals) VertexNormals[ID] = DefaultNormal();
+		if (bHasVertexColors) VertexColors[ID] = DefaultColor();
+		if (bHasVertexUVs) VertexUVs[ID] = DefaultUV();
+	}
+	++VertexCountValue;
+	return ID;
+}
+
+EMeshResult FDynamicMesh3::RemoveVertex(int VertexID, bool bRemoveTriangles)
+{
+	if (!IsVertex(VertexID))
+	{
+		return EMeshResult::Failed_NotAVertex;
+	}
+	if (VertexRefCounts[VertexID] > 0)
+	{
+		if (!bRemoveTriangles)
+		{
+			return EMeshResult::Failed_VertexStillReferenced;
+		}
+		std::vector<int> Tris;
+		GetVtxTriangles(VertexID, Tris);
+		for (int TriangleID : Tris)
+		{
+			RemoveTriangle(TriangleID, false);
+		}
+	}
+	VertexRefCounts[VertexID] = -1;
+	FreeVertices.push_back(VertexID);
+	--VertexCountValue;
+	return EMeshResult::Ok;
+}
+
+int& FDynamicMesh3::NextEdgeOf(int EdgeID, int VertexID)
+{
+	return Edges[EdgeID].Vert.A == VertexID ? EdgeNext[EdgeID].A : EdgeNext[EdgeID].B;
+}
+
+void FDynamicMesh3::LinkEdgeToVertex(int EdgeID, int VertexID)
+{
+	NextEdgeOf(EdgeID, VertexID) = VertexFirstEdge[VertexID];
+	VertexFirstEdge[VertexID] = EdgeID;
+	++VertexEdgeCounts[VertexID];
+}
+
+void FDynamicMesh3::UnlinkEdgeFromVertex(int EdgeID, int VertexID)
+{
+	int* Link = &VertexFirstEdge[VertexID];
+	while (*Link != InvalidID)
+	{
+		if (*Link == EdgeID)
+		{
+			*Link = NextEdgeOf(EdgeID, VertexID);
+			--VertexEdgeCounts[VertexID];
+			return;
+		}
+		Link = &NextEdgeOf(*Link, VertexID);
+	}
+	GEOMETRY_CHECK(false && "edge missing from its vertex list");
+}
+
+int FDynamicMesh3::FindEdge(int VertexA, int VertexB) const
+{
+	if (!IsVertex(VertexA) || !IsVertex(VertexB) || VertexA == VertexB)
+	{
+		return InvalidID;
+	}
+	const int Walk = VertexEdgeCounts[VertexA] <= VertexEdgeCounts[VertexB] ? VertexA : VertexB;
+	const int Other = Walk == VertexA ? VertexB : VertexA;
+	for (int EdgeID = VertexFirstEdge[Walk]; EdgeID != InvalidID;)
+	{
+		const FEdge& Edge = Edges[EdgeID];
+		if (Edge.Vert.A == Other || Edge.Vert.B == Other)
+		{
+			return EdgeID;
+		}
+		EdgeID = Edge.Vert.A == Walk ? EdgeNext[EdgeID].A : EdgeNext[EdgeID].B;
+	}
+	return InvalidID;
+}
+
+int FDynamicMesh3::AddEdge(int VertexA, int VertexB, int TriangleID)
+{
+	const int ID = AllocateID(EdgeRefCounts, FreeEdges);
+	FEdge Edge;
+	Edge.Vert = FIndex2i(std::min(VertexA, VertexB), std::max(VertexA, VertexB));
+	Edge.Tri = FIndex2i(TriangleID, InvalidID);
+	if (ID == static_cast<int>(Edges.size()))
+	{
+		Edges.push_back(Edge);
+		EdgeNext.push_back(FIndex2i::Invalid());
+	}
+	else
+	{
+		Edges[ID] = Edge;
+		EdgeNext[ID] = FIndex2i::Invalid();
+	}
+	LinkEdgeToVertex(ID, Edge.Vert.A);
+	LinkEdgeToVertex(ID, Edge.Vert.B);
+	++EdgeCountValue;
+	return ID;
+}
+
+void FDynamicMesh3::RemoveEdge(int EdgeID)
+{
+	UnlinkEdgeFromVertex(EdgeID, Edges[EdgeID].Vert.A);
+	UnlinkEdgeFromVertex(EdgeID, Edges[EdgeID].Vert.B);
+	EdgeRefCounts[EdgeID] = -1;
+	FreeEdges.push_back(EdgeID);
+	--EdgeCountValue;
+}
+
+int FDynamicMesh3::FindTriangle(int A, int B, int C) const
+{
+	const int EdgeID = FindEdge(A, B);
+	if (EdgeID == InvalidID)
+	{
+		return InvalidID;
+	}
+	const FEdge& Edge = Edges[EdgeID];
+	for (int Side = 0; Side < 2; ++Side)
+	{
+		const int TriangleID = Edge.Tri[Side];
+		if (TriangleID != InvalidID && Triangles[TriangleID].Contains(C))
+		{
+			return TriangleID;
+		}
+	}
+	return InvalidID;
+}
+
+int FDynamicMesh3::AppendTriangle(int A, int B, int C, int GroupID)
+{
+	if (!IsVertex(A) || !IsVertex(B) || !IsVertex(C) || A == B || B == C || C == A)
+	{
+		return InvalidID;
+	}
+	const int Corners[3] = {A, B, C};
+	int ExistingEdges[3];
+	for (int i = 0; i < 3; ++i)
+	{
+		ExistingEdges[i] = FindEdge(Corners[i], Corners[(i + 1) % 3]);
+		if (ExistingEdges[i] != InvalidID && Edges[ExistingEdges[i]].Tri.B != InvalidID)
+		{
+			return NonManifoldID;
+		}
+	}
+	if (ExistingEdges[0] != InvalidID && FindTriangle(A, B, C) != InvalidID)
+	{
+		return DuplicateTriangleID;
+	}
+
+	const int ID = AllocateID(TriangleRefCounts, FreeTriangles);
+	if (ID == static_cast<int>(Triangles.size()))
+	{
+		Triangles.push_back(FIndex3i(A, B, C));
+		TriangleEdges.push_back(FIndex3i::Invalid());
+		if (bHasTriangleGroups) TriangleGroups.push_back(GroupID);
+	}
+	else
+	{
+		Triangles[ID] = FIndex3i(A, B, C);
+		if (bHasTriangleGroups) TriangleGroups[ID] = GroupID;
+	}
+	if (bHasTriangleGroups)
+	{
+		MaxGroupIDValue = std::max(MaxGroupIDValue, GroupID);
+	}
+	for (int i = 0; i < 3; ++i)
+	{
+		if (ExistingEdges[i] == InvalidID)
+		{
+			TriangleEdges[ID][i] = AddEdge(Corners[i], Corners[(i + 1) % 3], ID);
+		}
+		else
+		{
+			Edges[ExistingEdges[i]].Tri.B = ID;
+			TriangleEdges[ID][i] = ExistingEdges[i];
+		}
+		++VertexRefCounts[Corners[i]];
+	}
+	++TriangleCountValue;
+	return ID;
+}
+
+EMeshResult FDynamicMesh3::RemoveTriangle(int TriangleID, bool bRemoveIsolatedVertices)
+{
+	if (!IsTriangle(TriangleID))
+	{
+		return EMeshResult::Failed_NotATriangle;
+	}
+	const FIndex3i Tri = Triangles[TriangleID];
+	const FIndex3i TriEdges = TriangleEdges[TriangleID];
+	for (int i = 0; i < 3; ++i)
+	{
+		FEdge& Edge = Edges[TriEdges[i]];
+		if (Edge.Tri.A == TriangleID)
+		{
+			Edge.Tri.A = Edge.Tri.B;
+		}
+		Edge.Tri.B = InvalidID;
+		if (Edge.Tri.A == InvalidID)
+		{
+			RemoveEdge(TriEdges[i]);
+		}
+	}
+	if (AttributeSet)
+	{
+		AttributeSet->OnRemoveTriangle(TriangleID);
+	}
+	TriangleRefCounts[TriangleID] = -1;
+	FreeTriangles.push_back(TriangleID);
+	--TriangleCountValue;
+	for (int i = 0; i < 3; ++i)
+	{
+		--VertexRefCounts[Tri[i]];
+		if (bRemoveIsolatedVertices && VertexRefCounts[Tri[i]] == 0)
+		{
+			RemoveVertex(Tri[i], false);
+		}
+	}
+	return EMeshResult::Ok;
+}
+
+EMeshResult FDynamicMesh3::ReverseTriOrientation(int TriangleID)
+{
+	if (!IsTriangle(TriangleID))
+	{
+		return EMeshResult::Failed_NotATriangle;
+	}
+	// (a, b, c) -> (b, a, c): edges ab, bc, ca become ba, ac, cb.
+	FIndex3i& Tri = Triangles[TriangleID];
+	FIndex3i& TriEdges = TriangleEdges[TriangleID];
+	std::swap(Tri.A, Tri.B);
+	std::swap(TriEdges.B, TriEdges.C);
+	if (AttributeSet)
+	{
+		const auto SwapFirstTwo = [TriangleID](auto* Overlay)
+		{
+			FIndex3i Elements = Overlay->GetTriangle(TriangleID);
+			if (Elements.A >= 0)
+			{
+				std::swap(Elements.A, Elements.B);
+				Overlay->SetTriangle(TriangleID, Elements);
+			}
+		};
+		SwapFirstTwo(AttributeSet->PrimaryNormals());
+		SwapFirstTwo(AttributeSet->PrimaryUV());
+	}
+	return EMeshResult::Ok;
+}
+
+void FDynamicMesh3::GetVtxEdges(int VertexID, std::vector<int>& OutEdges) const
+{
+	OutEdges.clear();
+	GEOMETRY_CHECK(IsVertex(VertexID));
+	for (int EdgeID = VertexFirstEdge[VertexID]; EdgeID != InvalidID;)
+	{
+		OutEdges.push_back(EdgeID);
+		EdgeID = Edges[EdgeID].Vert.A == VertexID ? EdgeNext[EdgeID].A : EdgeNext[EdgeID].B;
+	}
+}
+
+void FDynamicMesh3::GetVtxTriangles(int VertexID, std::vector<int>& OutTriangles) const
+{
+	OutTriangles.clear();
+	GEOMETRY_CHECK(IsVertex(VertexID));
+	// Each triangle at the vertex lies on two of its edges; collect and drop the repeats.
+	for (int EdgeID = VertexFirstEdge[VertexID]; EdgeID != InvalidID;)
+	{
+		const FEdge& Edge = Edges[EdgeID];
+		for (int Side = 0; Side < 2; ++Side)
+		{
+			if (Edge.Tri[Side] != InvalidID)
+			{
+				OutTriangles.push_back(Edge.Tri[Side]);
+			}
+		}
+		EdgeID = Edge.Vert.A == VertexID ? EdgeNext[EdgeID].A : EdgeNext[EdgeID].B;
+	}
+	std::sort(OutTriangles.begin(), OutTriangles.end());
+	OutTriangles.erase(std::unique(OutTriangles.begin(), OutTriangles.end()), OutTriangles.end());
+}
+
+bool FDynamicMesh3::IsBoundaryVertex(int VertexID) const
+{
+	GEOMETRY_CHECK(IsVertex(VertexID));
+	for (int EdgeID = VertexFirstEdge[VertexID]; EdgeID != InvalidID;)
+	{
+		const FEdge& Edge = Edges[EdgeID];
+		if (Edge.Tri.B == InvalidID)
+		{
+			return true;
+		}
+		EdgeID = Edge.Vert.A == VertexID ? EdgeNext[EdgeID].A : EdgeNext[EdgeID].B;
+	}
+	return false;
+}
+
+bool FDynamicMesh3::IsClosed() const
+{
+	for (int EdgeID : EdgeIndicesItr())
+	{
+		if (Edges[EdgeID].Tri.B == InvalidID)
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+FVector3d FDynamicMesh3::GetTriNormal(int TriangleID) const
+{
+	const FIndex3i Tri = GetTriangle(TriangleID);
+	const FVector3d A = Positions[Tri.A], B = Positions[Tri.B], C = Positions[Tri.C];
+	return (B - A).Cross(C - A).Normalized();
+}
+
+double FDynamicMesh3::GetTriArea(int TriangleID) const
+{
+	const FIndex3i Tri = GetTriangle(TriangleID);
+	const FVector3d A = Positions[Tri.A], B = Positions[Tri.B], C = Positions[Tri.C];
+	return 0.5 * (B - A).Cross(C - A).Length();
+}
+
+FVector3d FDynamicMesh3::GetTriCentroid(int TriangleID) const
+{
+	const FIndex3i Tri = GetTriangle(TriangleID);
+	return (Positions[Tri.A] + Positions[Tri.B] + Positions[Tri.C]) * (1.0 / 3.0);
+}
+
+void FDynamicMesh3::EnableVertexNormals(const FVector3f& InitialNormal)
+{
+	if (!bHasVertexNormals)
+	{
+		VertexNormals.assign(Positions.size(), InitialNormal);
+		bHasVertexNormals = true;
+	}
+}
+
+void FDynamicMesh3::EnableVertexColors(const FVector3f& InitialColor)
+{
+	if (!bHasVertexColors)
+	{
+		VertexColors.assign(Positions.size(), InitialColor);
+		bHasVertexColors = true;
+	}
+}
+
+void FDynamicMesh3::EnableVertexUVs(const FVector2f& InitialUV)
+{
+	if (!bHasVertexUVs)
+	{
+		VertexUVs.assign(Positions.size(), InitialUV);
+		bHasVertexUVs = true;
+	}
+}
+
+void FDynamicMesh3::DiscardVertexNormals()
+{
+	VertexNormals.clear();
+	bHasVertexNormals = false;
+}
+
+void FDynamicMesh3::DiscardVertexColors()
+{
+	VertexColors.clear();
+	bHasVertexColors = false;
+}
+
+void FDynamicMesh3::DiscardVertexUVs()
+{
+	VertexUVs.clear();
+	bHasVertexUVs = false;
+}
+
+FVector3f FDynamicMesh3::GetVertexNormal(int VertexID) const
+{
+	GEOMETRY_CHECK(IsVertex(VertexID));
+	return bHasVertexNormals ? VertexNormals[VertexID] : DefaultNormal();
+}
+
+FVector3f FDynamicMesh3::GetVertexColor(int VertexID) const
+{
+	GEOMETRY_CHECK(IsVertex(VertexID));
+	return bHasVertexColors ? VertexColors[VertexID] : DefaultColor();
+}
+
+FVector2f FDynamicMesh3::GetVertexUV(int VertexID) const
+{
+	GEOMETRY_CHECK(IsVertex(VertexID));
+	return bHasVertexUVs ? VertexUVs[VertexID] : DefaultUV();
+}
+
+void FDynamicMesh3::SetVertexNormal(int VertexID, const FVector3f& Normal)
+{
+	GEOMETRY_CHECK(IsVertex(VertexID));
+	if (bHasVertexNormals) VertexNormals[VertexID] = Normal;
+}
+
+void FDynamicMesh3::SetVertexColor(int VertexID, const FVector3f& Color)
+{
+	GEOMETRY_CHECK(IsVertex(VertexID));
+	if (bHasVertexColors) VertexColors[VertexID] = Color;
+}
+
+void FDynamicMesh3::SetVertexUV(int VertexID, const FVector2f& UV)
+{
+	GEOMETRY_CHECK(IsVertex(VertexID));
+	if (bHasVertexUVs) VertexUVs[VertexID] = UV;
+}
+
+void FDynamicMesh3::EnableTriangleGroups(int InitialGroup)
+{
+	if (!bHasTriangleGroups)
+	{
+		TriangleGroups.assign(Triangles.size(), InitialGroup);
+		bHasTriangleGroups = true;
+		MaxGroupIDValue = std::max(0, InitialGroup);
+	}
+}
+
+void FDynamicMesh3::DiscardTriangleGroups()
+{
+	TriangleGroups.clear();
+	bHasTriangleGroups = false;
+	MaxGroupIDValue = 0;
+}
+
+int FDynamicMesh3::GetTriangleGroup(int TriangleID) const
+{
+	GEOMETRY_CHECK(IsTriangle(TriangleID));
+	return bHasTriangleGroups ? TriangleGroups[TriangleID] : 0;
+}
+
+void FDynamicMesh3::SetTriangleGroup(int TriangleID, int GroupID)
+{
+	GEOMETRY_CHECK(IsTriangle(TriangleID));
+	if (bHasTriangleGroups)
+	{
+		TriangleGroups[TriangleID] = GroupID;
+		MaxGroupIDValue = std::max(MaxGroupIDValue, GroupID);
+	}
+}
+
+void FDynamicMesh3::EnableAttributes()
+{
+	if (!AttributeSet)
+	{
+		AttributeSet = std::make_unique<FDynamicMeshAttributeSet>();
+	}
+}
+
+int FDynamicMesh3::Rebuild(const std::vector<FVector3d>& InPositions, const std::vector<FIndex3i>& InTriangles)
+{
+	const bool bNormals = bHasVertexNormals, bColors = bHasVertexColors, bUVs = bHasVertexUVs, bGroups = bHasTriangleGroups;
+	*this = FDynamicMesh3(bNormals, bColors, bUVs, bGroups);
+	Positions.reserve(InPositions.size());
+	for (const FVector3d& P : InPositions)
+	{
+		AppendVertex(P);
+	}
+	int Refused = 0;
+	for (const FIndex3i& Tri : InTriangles)
+	{
+		if (AppendTriangle(Tri) < 0)
+		{
+			++Refused;
+		}
+	}
+	return Refused;
+}
+
+bool FDynamicMesh3::CheckValidity() const
+{
+	int Count = 0;
+	for (int TriangleID : TriangleIndicesItr())
+	{
+		++Count;
+		const FIndex3i Tri = Triangles[TriangleID];
+		for (int i = 0; i < 3; ++i)
+		{
+			if (!IsVertex(Tri[i]))
+			{
+				return false;
+			}
+			const int EdgeID = TriangleEdges[TriangleID][i];
+			if (!IsEdge(EdgeID) || EdgeID != FindEdge(Tri[i], Tri[(i + 1) % 3]))
+			{
+				return false;
+			}
+			if (Edges[EdgeID].Tri.A != TriangleID && Edges[EdgeID].Tri.B != TriangleID)
+			{
+				return false;
+			}
+		}
+	}
+	if (Count != TriangleCountValue)
+	{
+		return false;
+	}
+	std::vector<int> Uses(Positions.size(), 0);
+	for (int TriangleID : TriangleIndicesItr())
+	{
+		for (int i = 0; i < 3; ++i)
+		{
+			++Uses[Triangles[TriangleID][i]];
+		}
+	}
+	Count = 0;
+	for (int VertexID : VertexIndicesItr())
+	{
+		++Count;
+		if (Uses[VertexID] != VertexRefCounts[VertexID])
+		{
+			return false;
+		}
+	}
+	if (Count != VertexCountValue)
+	{
+		return false;
+	}
+	Count = 0;
+	for (int EdgeID : EdgeIndicesItr())
+	{
+		++Count;
+		const FEdge& Edge = Edges[EdgeID];
+		if (!IsTriangle(Edge.Tri.A) || (Edge.Tri.B != InvalidID && !IsTriangle(Edge.Tri.B)))
+		{
+			return false;
+		}
+	}
+	return Count == EdgeCountValue;
+}
+
+} // namespace Geometry

@@ -1,0 +1,492 @@
+#include "MeshSimplification.h"
+
+#include <meshoptimizer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <queue>
+
+namespace Geometry
+{
+
+namespace
+{
+
+// The mesh as compact index arrays, the form both simplifiers work on.
+struct FCompactMesh
+{
+	std::vector<int> VertexIDs;  // compact index -> vertex id of the mesh
+	std::vector<FVector3d> Positions;
+	std::vector<unsigned int> Indices; // three per triangle
+	std::vector<int> Groups;           // per triangle
+};
+
+FCompactMesh MakeCompact(const FDynamicMesh3& Mesh, bool bMergeCoincident)
+{
+	FCompactMesh Compact;
+	std::vector<int> Remap(Mesh.MaxVertexID(), -1);
+	for (int VertexID : Mesh.VertexIndicesItr())
+	{
+		Remap[VertexID] = static_cast<int>(Compact.VertexIDs.size());
+		Compact.VertexIDs.push_back(VertexID);
+		Compact.Positions.push_back(Mesh.GetVertex(VertexID));
+	}
+	Compact.Indices.reserve(static_cast<size_t>(Mesh.TriangleCount()) * 3);
+	for (int TriangleID : Mesh.TriangleIndicesItr())
+	{
+		const FIndex3i T = Mesh.GetTriangle(TriangleID);
+		Compact.Indices.push_back(Remap[T.A]);
+		Compact.Indices.push_back(Remap[T.B]);
+		Compact.Indices.push_back(Remap[T.C]);
+		Compact.Groups.push_back(Mesh.GetTriangleGroup(TriangleID));
+	}
+	if (bMergeCoincident && !Compact.Indices.empty())
+	{
+		// Exact positions are compared, as doubles, so nothing that differs is merged.
+		std::vector<unsigned int> Shadow(Compact.Indices.size());
+		meshopt_generateShadowIndexBuffer(Shadow.data(), Compact.Indices.data(), Compact.Indices.size(), Compact.Positions.data(),
+			Compact.Positions.size(), sizeof(FVector3d), sizeof(FVector3d));
+		Compact.Indices.swap(Shadow);
+	}
+	return Compact;
+}
+
+// Float positions for meshoptimizer, centred so that large coordinates keep their precision.
+std::vector<float> MakeFloatPositions(const FCompactMesh& Compact)
+{
+	FVector3d Min(HUGE_VAL, HUGE_VAL, HUGE_VAL), Max(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
+	for (const FVector3d& P : Compact.Positions)
+	{
+		for (int Axis = 0; Axis < 3; ++Axis)
+		{
+			Min[Axis] = std::min(Min[Axis], P[Axis]);
+			Max[Axis] = std::max(Max[Axis], P[Axis]);
+		}
+	}
+	const FVector3d Centre = Compact.Positions.empty() ? FVector3d() : (Min + Max) * 0.5;
+	std::vector<float> Floats(Compact.Positions.size() * 3);
+	for (size_t i = 0; i < Compact.Positions.size(); ++i)
+	{
+		for (int Axis = 0; Axis < 3; ++Axis)
+		{
+			const double Value = Compact.Positions[i][Axis] - Centre[Axis];
+			// A non-finite coordinate would poison the error metric of every neighbour.
+			Floats[i * 3 + Axis] = std::isfinite(Value) ? static_cast<float>(Value) : 0.0f;
+		}
+	}
+	return Floats;
+}
+
+// Replaces the mesh's triangles by the given ones (compact indices), drops vertices left unused.
+void WriteTriangles(FDynamicMesh3& Mesh, const FCompactMesh& Compact, const unsigned int* Indices, size_t IndexCount,
+	const std::vector<int>& Groups)
+{
+	std::vector<int> OldTriangles;
+	OldTriangles.reserve(Mesh.TriangleCount());
+	for (int TriangleID : Mesh.TriangleIndicesItr())
+	{
+		OldTriangles.push_back(TriangleID);
+	}
+	for (int TriangleID : OldTriangles)
+	{
+		Mesh.RemoveTriangle(TriangleID, false);
+	}
+	for (size_t i = 0; i + 2 < IndexCount; i += 3)
+	{
+		Mesh.AppendTriangle(Compact.VertexIDs[Indices[i]], Compact.VertexIDs[Indices[i + 1]], Compact.VertexIDs[Indices[i + 2]],
+			Groups.empty() ? 0 : Groups[i / 3]);
+	}
+	for (int VertexID : Compact.VertexIDs)
+	{
+		if (Mesh.IsVertex(VertexID) && Mesh.GetVtxTriangleCount(VertexID) == 0)
+		{
+			Mesh.RemoveVertex(VertexID, false);
+		}
+	}
+}
+
+// A new triangle takes the group of an old triangle at its first corner.
+std::vector<int> GroupsForNewTriangles(const FCompactMesh& Compact, const unsigned int* Indices, size_t IndexCount)
+{
+	std::vector<int> VertexGroup(Compact.Positions.size(), 0);
+	for (size_t i = 0; i < Compact.Indices.size(); ++i)
+	{
+		VertexGroup[Compact.Indices[i]] = Compact.Groups[i / 3];
+	}
+	std::vector<int> Groups(IndexCount / 3);
+	for (size_t i = 0; i < Groups.size(); ++i)
+	{
+		Groups[i] = VertexGroup[Indices[i * 3]];
+	}
+	return Groups;
+}
+
+} // namespace
+
+int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
+{
+	if (!Mesh)
+	{
+		return 0;
+	}
+	const int Target = std::max(1, TargetTriangleCount);
+	if (Mesh->TriangleCount() <= Target)
+	{
+		return Mesh->TriangleCount();
+	}
+	const FCompactMesh Compact = MakeCompact(*Mesh, bMergeCoincidentVertices);
+	const std::vector<float> Floats = MakeFloatPositions(Compact);
+	const size_t TargetIndices = static_cast<size_t>(Target) * 3;
+
+	// The error bound is the whole size of the mesh: the count is what the caller asks for.
+	std::vector<unsigned int> Simplified(Compact.Indices.size());
+	const unsigned int Options = bKeepBorderShape ? meshopt_SimplifyLockBorder : 0;
+	size_t Count = meshopt_simplify(Simplified.data(), Compact.Indices.data(), Compact.Indices.size(), Floats.data(),
+		Compact.Positions.size(), sizeof(float) * 3, TargetIndices, 1.0f, Options, nullptr);
+	Simplified.resize(Count);
+
+	if (Count > TargetIndices && bAllowClusteringFallback)
+	{
+		// The clustering can overshoot to nothing for tiny targets; widen the request until it
+		// leaves something.
+		std::vector<unsigned int> Clustered(Count);
+		for (size_t Ask = TargetIndices; Ask <= Count; Ask *= 2)
+		{
+			const size_t Got = meshopt_simplifySloppy(Clustered.data(), Simplified.data(), Simplified.size(), Floats.data(),
+				Compact.Positions.size(), sizeof(float) * 3, Ask, 1.0f, nullptr);
+			if (Got > 0)
+			{
+				Clustered.resize(Got);
+				Simplified.swap(Clustered);
+				break;
+			}
+		}
+	}
+	const std::vector<int> Groups = GroupsForNewTriangles(Compact, Simplified.data(), Simplified.size());
+	WriteTriangles(*Mesh, Compact, Simplified.data(), Simplified.size(), Groups);
+	return Mesh->TriangleCount();
+}
+
+namespace
+{
+
+// Working state of the planar reduction: triangles over compact vertices, with each vertex's
+// corners in a linked list so a collapse moves them without allocating.
+class FPlanarReducer
+{
+public:
+	FPlanarReducer(FCompactMesh& InCompact, double AngleToleranceDegrees, bool bInKeepBorderShape,
+		const std::function<bool(int, int)>& InFilter)
+		: Compact(InCompact), bKeepBorderShape(bInKeepBorderShape), Filter(InFilter)
+	{
+		const double Radians = std::clamp(std::isfinite(AngleToleranceDegrees) ? AngleToleranceDegrees : 0.0, 0.0, 180.0) *
+			(std::numbers::pi / 180.0);
+		// Faces that were flat stay within rounding of flat.
+		CosTolerance = std::min(std::cos(Radians), 1.0 - 1e-10);
+		const int NumVertices = static_cast<int>(Compact.Positions.size());
+		const int NumTriangles = static_cast<int>(Compact.Indices.size() / 3);
+		Head.assign(NumVertices, -1);
+		Next.assign(NumTriangles * 3, -1);
+		Alive.assign(NumTriangles, 1);
+		OriginalNormals.resize(NumTriangles);
+		Stamp.assign(NumVertices, 0);
+		for (int Tri = 0; Tri < NumTriangles; ++Tri)
+		{
+			OriginalNormals[Tri] = Normal(Tri).Normalized();
+			for (int K = 0; K < 3; ++K)
+			{
+				const int Corner = Tri * 3 + K;
+				const int V = static_cast<int>(Compact.Indices[Corner]);
+				Next[Corner] = Head[V];
+				Head[V] = Corner;
+			}
+		}
+	}
+
+	void Run()
+	{
+		using FCandidate = std::pair<double, std::pair<int, int>>;
+		std::priority_queue<FCandidate, std::vector<FCandidate>, std::greater<FCandidate>> Queue;
+		const int NumTriangles = static_cast<int>(Alive.size());
+		for (int Tri = 0; Tri < NumTriangles; ++Tri)
+		{
+			for (int K = 0; K < 3; ++K)
+			{
+				const int A = Corner(Tri, K), B = Corner(Tri, (K + 1) % 3);
+				Queue.push({(Compact.Positions[A] - Compact.Positions[B]).SquaredLength(), {A, B}});
+			}
+		}
+		while (!Queue.empty())
+		{
+			const auto [U, V] = Queue.top().second;
+			Queue.pop();
+			int Kept = -1;
+			if (TryCollapse(U, V))
+			{
+				Kept = V;
+			}
+			else if (TryCollapse(V, U))
+			{
+				Kept = U;
+			}
+			if (Kept >= 0)
+			{
+				ForEachCorner(Kept, [&](int Tri, int K)
+				{
+					for (int Step = 1; Step < 3; ++Step)
+					{
+						const int W = Corner(Tri, (K + Step) % 3);
+						Queue.push({(Compact.Positions[Kept] - Compact.Positions[W]).SquaredLength(), {Kept, W}});
+					}
+				});
+			}
+		}
+	}
+
+	void CollectTriangles(std::vector<unsigned int>& OutIndices, std::vector<int>& OutGroups) const
+	{
+		for (size_t Tri = 0; Tri < Alive.size(); ++Tri)
+		{
+			if (Alive[Tri])
+			{
+				for (int K = 0; K < 3; ++K)
+				{
+					OutIndices.push_back(Compact.Indices[Tri * 3 + K]);
+				}
+				OutGroups.push_back(Compact.Groups[Tri]);
+			}
+		}
+	}
+
+private:
+	int Corner(int Tri, int K) const { return static_cast<int>(Compact.Indices[Tri * 3 + K]); }
+
+	FVector3d Normal(int Tri) const
+	{
+		const FVector3d& A = Compact.Positions[Corner(Tri, 0)];
+		const FVector3d& B = Compact.Positions[Corner(Tri, 1)];
+		const FVector3d& C = Compact.Positions[Corner(Tri, 2)];
+		return (B - A).Cross(C - A);
+	}
+
+	// Calls Visit(Tri, K) for each live triangle corner at vertex V; drops dead corners from the
+	// list on the way.
+	template <typename VisitType>
+	void ForEachCorner(int V, VisitType&& Visit)
+	{
+		int* Link = &Head[V];
+		while (*Link >= 0)
+		{
+			const int C = *Link;
+			const int Tri = C / 3;
+			if (!Alive[Tri] || Corner(Tri, C % 3) != V)
+			{
+				*Link = Next[C];
+				continue;
+			}
+			Visit(Tri, C % 3);
+			Link = &Next[C];
+		}
+	}
+
+	bool ContainsVertex(int Tri, int V) const { return Corner(Tri, 0) == V || Corner(Tri, 1) == V || Corner(Tri, 2) == V; }
+
+	int EdgeTriangleCount(int A, int B)
+	{
+		int Count = 0;
+		ForEachCorner(A, [&](int Tri, int) { Count += ContainsVertex(Tri, B) ? 1 : 0; });
+		return Count;
+	}
+
+	// Border neighbours of V: the other ends of its edges that have one triangle.
+	int BorderNeighbours(int V, int Out[3])
+	{
+		int Num = 0;
+		ForEachCorner(V, [&](int Tri, int K)
+		{
+			for (int Step = 1; Step < 3; ++Step)
+			{
+				const int W = Corner(Tri, (K + Step) % 3);
+				if (EdgeTriangleCount(V, W) == 1)
+				{
+					bool bSeen = false;
+					for (int i = 0; i < std::min(Num, 3); ++i) bSeen = bSeen || Out[i] == W;
+					if (!bSeen)
+					{
+						if (Num < 3) Out[Num] = W;
+						++Num;
+					}
+				}
+			}
+		});
+		return Num;
+	}
+
+	// Removes U by moving its corners onto V, when every check passes.
+	bool TryCollapse(int U, int V)
+	{
+		if (U == V || Head[U] < 0)
+		{
+			return false;
+		}
+		const int SharedTriangles = EdgeTriangleCount(U, V);
+		if (SharedTriangles == 0 || SharedTriangles > 2)
+		{
+			return false; // not an edge (any more), or not a manifold one
+		}
+		if (Filter && !Filter(Compact.VertexIDs[U], Compact.VertexIDs[V]))
+		{
+			return false;
+		}
+
+		int BorderOfU[3];
+		const int NumBorderOfU = BorderNeighbours(U, BorderOfU);
+		if (NumBorderOfU > 0)
+		{
+			// A border vertex goes only along its border, onto the next border vertex.
+			if (NumBorderOfU != 2 || SharedTriangles != 1 || (BorderOfU[0] != V && BorderOfU[1] != V))
+			{
+				return false;
+			}
+			if (bKeepBorderShape)
+			{
+				const int W = BorderOfU[0] == V ? BorderOfU[1] : BorderOfU[0];
+				const FVector3d In = (Compact.Positions[U] - Compact.Positions[W]).Normalized();
+				const FVector3d Out = (Compact.Positions[V] - Compact.Positions[U]).Normalized();
+				if (In.Dot(Out) < CosTolerance)
+				{
+					return false;
+				}
+			}
+		}
+		else if (SharedTriangles != 2)
+		{
+			return false;
+		}
+
+		// Link condition: the only vertices next to both ends are the tips of the shared
+		// triangles, or the collapse would pinch the surface.
+		++CurrentStamp;
+		ForEachCorner(U, [&](int Tri, int K)
+		{
+			Stamp[Corner(Tri, (K + 1) % 3)] = CurrentStamp;
+			Stamp[Corner(Tri, (K + 2) % 3)] = CurrentStamp;
+		});
+		int Common = 0;
+		++CurrentStamp;
+		ForEachCorner(V, [&](int Tri, int K)
+		{
+			for (int Step = 1; Step < 3; ++Step)
+			{
+				const int W = Corner(Tri, (K + Step) % 3);
+				if (W != U && Stamp[W] == CurrentStamp - 1)
+				{
+					Stamp[W] = CurrentStamp;
+					++Common;
+				}
+			}
+		});
+		if (Common != SharedTriangles)
+		{
+			return false;
+		}
+
+		// Every moved face keeps its direction within the tolerance and does not turn into a
+		// copy of a face that V already has.
+		bool bOk = true;
+		ForEachCorner(U, [&](int Tri, int K)
+		{
+			if (!bOk || ContainsVertex(Tri, V))
+			{
+				return;
+			}
+			const int B = Corner(Tri, (K + 1) % 3), C = Corner(Tri, (K + 2) % 3);
+			const FVector3d& P = Compact.Positions[V];
+			const FVector3d Moved = (Compact.Positions[B] - P).Cross(Compact.Positions[C] - P);
+			const double Length = Moved.Length();
+			if (!(Length > 0))
+			{
+				bOk = false;
+				return;
+			}
+			const FVector3d& Reference = OriginalNormals[Tri];
+			if (Reference.SquaredLength() > 0 && Moved.Dot(Reference) / Length < CosTolerance)
+			{
+				bOk = false;
+				return;
+			}
+			ForEachCorner(V, [&](int Other, int) { bOk = bOk && !(ContainsVertex(Other, B) && ContainsVertex(Other, C)); });
+		});
+		if (!bOk)
+		{
+			return false;
+		}
+
+		// Commit: shared triangles die, the others take V in place of U.
+		int C = Head[U];
+		Head[U] = -1;
+		while (C >= 0)
+		{
+			const int NextCorner = Next[C];
+			const int Tri = C / 3;
+			if (Alive[Tri] && Corner(Tri, C % 3) == U)
+			{
+				if (ContainsVertex(Tri, V))
+				{
+					Alive[Tri] = 0;
+				}
+				else
+				{
+					Compact.Indices[C] = static_cast<unsigned int>(V);
+					Next[C] = Head[V];
+					Head[V] = C;
+				}
+			}
+			C = NextCorner;
+		}
+		return true;
+	}
+
+	FCompactMesh& Compact;
+	bool bKeepBorderShape;
+	const std::function<bool(int, int)>& Filter;
+	double CosTolerance = 1;
+	std::vector<int> Head;
+	std::vector<int> Next;
+	std::vector<unsigned char> Alive;
+	std::vector<FVector3d> OriginalNormals;
+	std::vector<unsigned int> Stamp;
+	unsigned int CurrentStamp = 0;
+};
+
+} // namespace
+
+int FMeshSimplification::SimplifyToMinimalPlanar(double AngleToleranceDegrees, const std::function<bool(int, int)>& EdgeFilter)
+{
+	if (!Mesh)
+	{
+		return 0;
+	}
+	if (Mesh->TriangleCount() == 0)
+	{
+		return 0;
+	}
+	FCompactMesh Compact = MakeCompact(*Mesh, bMergeCoincidentVertices);
+	for (const FVector3d& P : Compact.Positions)
+	{
+		if (!P.IsFinite())
+		{
+			return Mesh->TriangleCount(); // no direction can be trusted; leave the mesh as it is
+		}
+	}
+	FPlanarReducer Reducer(Compact, AngleToleranceDegrees, bKeepBorderShape, EdgeFilter);
+	Reducer.Run();
+	std::vector<unsigned int> Indices;
+	std::vector<int> Groups;
+	Reducer.CollectTriangles(Indices, Groups);
+	WriteTriangles(*Mesh, Compact, Indices.data(), Indices.size(), Groups);
+	return Mesh->TriangleCount();
+}
+
+} // namespace Geometry

@@ -1,0 +1,32 @@
+// FMeshConvexHull: the convex hull of a mesh's vertices as a closed, outward-facing mesh.
+#pragma once
+
+#include "DynamicMesh3.h"
+
+namespace Geometry
+{
+
+class FMeshConvexHull
+{
+public:
+	explicit FMeshConvexHull(const FDynamicMesh3* InMesh) : Mesh(InMesh) {}
+
+	const FDynamicMesh3* Mesh;
+
+	// With bPostSimplify and a positive count, the hull is reduced to at most this many faces
+	// (a hull never has fewer than four).
+	int MaxTargetFaceCount = 0;
+	bool bPostSimplify = false;
+
+	// Per-vertex normals of the hull, when it has them on, point away from its centre.
+	FDynamicMesh3 ConvexHull;
+
+	// False, with an empty hull, when the vertices span no volume (fewer than four, all on one
+	// plane, or not finite).
+	bool Compute();
+
+	// The hull of a set of points. Non-finite points are ignored.
+	static bool ComputeHull(const std::vector<FVector3d>& Points, std::vector<FVector3d>& OutPositions, std::vector<FIndex3i>& OutTriangles);
+};
+
+} // namespace Geometry

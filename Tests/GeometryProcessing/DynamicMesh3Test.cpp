@@ -1,0 +1,187 @@
+#include "DynamicMesh3.h"
+#include "TestMeshes.h"
+
+#include <gtest/gtest.h>
+
+using namespace Geometry;
+
+namespace
+{
+
+FDynamicMesh3 MakeFourVertices()
+{
+	FDynamicMesh3 Mesh(true, true, true, true);
+	Mesh.AppendVertex(FVector3d(0, 0, 0));
+	Mesh.AppendVertex(FVector3d(1, 0, 0));
+	Mesh.AppendVertex(FVector3d(0, 1, 0));
+	Mesh.AppendVertex(FVector3d(0, 0, 1));
+	return Mesh;
+}
+
+} // namespace
+
+TEST(DynamicMesh3, FreshIdsCountUpAndAttributesDefault)
+{
+	FDynamicMesh3 Mesh = MakeFourVertices();
+	EXPECT_EQ(Mesh.VertexCount(), 4);
+	EXPECT_EQ(Mesh.MaxVertexID(), 4);
+	EXPECT_EQ(Mesh.AppendTriangle(0, 1, 2), 0);
+	EXPECT_EQ(Mesh.AppendTriangle(0, 3, 1), 1);
+	EXPECT_EQ(Mesh.GetTriangle(1), FIndex3i(0, 3, 1));
+	EXPECT_EQ(Mesh.GetVertexNormal(2), FDynamicMesh3::DefaultNormal());
+	EXPECT_EQ(Mesh.GetVertexColor(2), FDynamicMesh3::DefaultColor());
+	EXPECT_EQ(Mesh.GetVertexUV(2), FDynamicMesh3::DefaultUV());
+	Mesh.SetVertexNormal(2, FVector3f(1, 0, 0));
+	Mesh.SetVertexColor(2, FVector3f(0.25f, 0.5f, 0.75f));
+	Mesh.SetVertexUV(2, FVector2f(0.5f, 0.25f));
+	EXPECT_EQ(Mesh.GetVertexNormal(2), FVector3f(1, 0, 0));
+	EXPECT_EQ(Mesh.GetVertexColor(2), FVector3f(0.25f, 0.5f, 0.75f));
+	EXPECT_EQ(Mesh.GetVertexUV(2), FVector2f(0.5f, 0.25f));
+	EXPECT_TRUE(Mesh.CheckValidity());
+}
+
+TEST(DynamicMesh3, AttributesSwitchedOffIgnoreSettersAndSwitchOnWithInitialValue)
+{
+	FDynamicMesh3 Mesh;
+	const int V = Mesh.AppendVertex(FVector3d(1, 2, 3));
+	Mesh.SetVertexNormal(V, FVector3f(1, 0, 0));
+	EXPECT_FALSE(Mesh.HasVertexNormals());
+	EXPECT_EQ(Mesh.GetVertexNormal(V), FDynamicMesh3::DefaultNormal());
+	Mesh.EnableVertexColors(FVector3f(0.5f, 0.5f, 0.5f));
+	EXPECT_EQ(Mesh.GetVertexColor(V), FVector3f(0.5f, 0.5f, 0.5f));
+	Mesh.EnableVertexColors(FVector3f(0, 0, 0)); // already on: keeps the values
+	EXPECT_EQ(Mesh.GetVertexColor(V), FVector3f(0.5f, 0.5f, 0.5f));
+	EXPECT_FALSE(Mesh.HasAttributes());
+	Mesh.EnableAttributes();
+	ASSERT_TRUE(Mesh.HasAttributes());
+	EXPECT_NE(Mesh.Attributes()->PrimaryNormals(), nullptr);
+	EXPECT_NE(Mesh.Attributes()->PrimaryUV(), nullptr);
+}
+
+TEST(DynamicMesh3, AppendTriangleRefusesBadTriangles)
+{
+	struct FCase
+	{
+		const char* Name;
+		FIndex3i Tri;
+		int Expected;
+	};
+	// The mesh holds (0,1,2), (0,3,1) and (2,3,4); edge 0-1 has two triangles.
+	const FCase Cases[] = {
+		{"index naming no vertex", FIndex3i(0, 1, 7), InvalidID},
+		{"negative index", FIndex3i(-1, 1, 2), InvalidID},
+		{"repeated vertex", FIndex3i(2, 2, 3), InvalidID},
+		{"third triangle on an edge", FIndex3i(1, 0, 4), NonManifoldID},
+		{"existing triangle", FIndex3i(3, 4, 2), DuplicateTriangleID},
+		{"existing triangle turned over", FIndex3i(4, 3, 2), DuplicateTriangleID},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FDynamicMesh3 Mesh = MakeFourVertices();
+		Mesh.AppendVertex(FVector3d(1, 1, 1));
+		ASSERT_EQ(Mesh.AppendTriangle(0, 1, 2), 0);
+		ASSERT_EQ(Mesh.AppendTriangle(0, 3, 1), 1);
+		ASSERT_EQ(Mesh.AppendTriangle(2, 3, 4), 2);
+		EXPECT_EQ(Mesh.AppendTriangle(Case.Tri), Case.Expected) << Case.Name;
+		EXPECT_EQ(Mesh.TriangleCount(), 3) << Case.Name;
+		EXPECT_TRUE(Mesh.CheckValidity()) << Case.Name;
+	}
+}
+
+TEST(DynamicMesh3, RemovalLeavesGapsThatIterationSkipsAndReuses)
+{
+	FDynamicMesh3 Mesh = TestMeshes::MakeGrid(3);
+	ASSERT_EQ(Mesh.TriangleCount(), 18);
+	EXPECT_EQ(Mesh.RemoveTriangle(4), EMeshResult::Ok);
+	EXPECT_EQ(Mesh.RemoveTriangle(4), EMeshResult::Failed_NotATriangle);
+	EXPECT_EQ(Mesh.RemoveTriangle(9, false), EMeshResult::Ok);
+	EXPECT_FALSE(Mesh.IsTriangle(4));
+	EXPECT_EQ(Mesh.MaxTriangleID(), 18);
+	EXPECT_EQ(Mesh.TriangleCount(), 16);
+	std::vector<int> Seen;
+	for (int T : Mesh.TriangleIndicesItr())
+	{
+		Seen.push_back(T);
+	}
+	ASSERT_EQ(Seen.size(), 16u);
+	EXPECT_TRUE(std::is_sorted(Seen.begin(), Seen.end()));
+	EXPECT_EQ(std::count(Seen.begin(), Seen.end(), 4), 0);
+
+	// Corner vertex 0 is used by triangles 0 and 1 only; removing the vertex takes them.
+	EXPECT_EQ(Mesh.RemoveVertex(0, false), EMeshResult::Failed_VertexStillReferenced);
+	EXPECT_EQ(Mesh.RemoveVertex(0), EMeshResult::Ok);
+	EXPECT_FALSE(Mesh.IsVertex(0));
+	EXPECT_FALSE(Mesh.IsTriangle(0));
+	EXPECT_EQ(Mesh.TriangleCount(), 14);
+	EXPECT_TRUE(Mesh.CheckValidity());
+
+	// The most recently freed ids come back first.
+	const int V = Mesh.AppendVertex(FVector3d(5, 5, 5));
+	EXPECT_EQ(V, 0);
+	const int T = Mesh.AppendTriangle(V, 1, 5);
+	EXPECT_TRUE(Mesh.IsTriangle(T));
+	EXPECT_LT(T, 18);
+	EXPECT_TRUE(Mesh.CheckValidity());
+}
+
+TEST(DynamicMesh3, EdgesBordersAndClosedness)
+{
+	FDynamicMesh3 Box = TestMeshes::MakeBox(FVector3d(0, 0, 0), FVector3d(1, 1, 1), 2);
+	EXPECT_EQ(Box.TriangleCount(), 48);
+	EXPECT_EQ(Box.VertexCount(), 26);
+	EXPECT_EQ(Box.EdgeCount(), 72);
+	EXPECT_TRUE(Box.IsClosed());
+	EXPECT_NEAR(TestMeshes::SignedVolume(Box), 1.0, 1e-12);
+	Box.RemoveTriangle(0);
+	EXPECT_FALSE(Box.IsClosed());
+
+	FDynamicMesh3 Grid = TestMeshes::MakeGrid(2);
+	EXPECT_TRUE(Grid.IsBoundaryVertex(0));
+	EXPECT_FALSE(Grid.IsBoundaryVertex(4));
+	const int E = Grid.FindEdge(0, 1);
+	ASSERT_NE(E, InvalidID);
+	EXPECT_TRUE(Grid.IsBoundaryEdge(E));
+	EXPECT_EQ(Grid.FindEdge(0, 8), InvalidID);
+	std::vector<int> Tris;
+	Grid.GetVtxTriangles(4, Tris);
+	EXPECT_EQ(Tris.size(), 6u);
+}
+
+TEST(DynamicMesh3, ReverseCopyAndGroups)
+{
+	FDynamicMesh3 Mesh = TestMeshes::MakeBox(FVector3d(0, 0, 0), FVector3d(1, 1, 1));
+	FDynamicMesh3 Copy(Mesh);
+	for (int T : Copy.TriangleIndicesItr())
+	{
+		Copy.ReverseTriOrientation(T);
+	}
+	EXPECT_TRUE(Copy.CheckValidity());
+	EXPECT_NEAR(TestMeshes::SignedVolume(Copy), -1.0, 1e-12);
+	EXPECT_NEAR(TestMeshes::SignedVolume(Mesh), 1.0, 1e-12);
+
+	EXPECT_EQ(Mesh.GetTriangleGroup(0), 0);
+	Mesh.EnableTriangleGroups(0);
+	Mesh.SetTriangleGroup(3, Mesh.AllocateTriangleGroup());
+	EXPECT_EQ(Mesh.GetTriangleGroup(3), 1);
+	EXPECT_EQ(Mesh.MaxGroupID(), 1);
+}
+
+TEST(DynamicMesh3, HighValenceFanBuildsQuickly)
+{
+	// A fan of 200,000 triangles around one vertex: edge lookups walk the rim vertex's short
+	// list, not the centre's long one.
+	FDynamicMesh3 Mesh;
+	const int Centre = Mesh.AppendVertex(FVector3d(0, 0, 0));
+	const int N = 200000;
+	for (int i = 0; i < N; ++i)
+	{
+		const double A = 2 * 3.14159265358979323846 * i / N;
+		Mesh.AppendVertex(FVector3d(std::cos(A), std::sin(A), 0));
+	}
+	for (int i = 0; i < N; ++i)
+	{
+		ASSERT_GE(Mesh.AppendTriangle(Centre, 1 + i, 1 + (i + 1) % N), 0);
+	}
+	EXPECT_TRUE(Mesh.IsClosed() == false);
+	EXPECT_EQ(Mesh.EdgeCount(), 2 * N);
+}

@@ -1,0 +1,205 @@
+#include "MeshSimplification.h"
+#include "TestMeshes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Geometry;
+
+namespace
+{
+
+// The same grid as a soup: three vertices of its own per triangle.
+FDynamicMesh3 MakeSoup(const FDynamicMesh3& Mesh)
+{
+	FDynamicMesh3 Soup(true, true, true, false);
+	for (int T : Mesh.TriangleIndicesItr())
+	{
+		const FIndex3i Tri = Mesh.GetTriangle(T);
+		const int A = Soup.AppendVertex(Mesh.GetVertex(Tri.A));
+		const int B = Soup.AppendVertex(Mesh.GetVertex(Tri.B));
+		const int C = Soup.AppendVertex(Mesh.GetVertex(Tri.C));
+		Soup.AppendTriangle(A, B, C);
+	}
+	return Soup;
+}
+
+double MaxDistanceToUnitSphere(const FDynamicMesh3& Mesh)
+{
+	double Max = 0;
+	for (int V : Mesh.VertexIndicesItr()) Max = std::max(Max, std::abs(Mesh.GetVertex(V).Length() - 1.0));
+	return Max;
+}
+
+} // namespace
+
+TEST(MeshSimplification, ReachesTheTargetCount)
+{
+	struct FCase
+	{
+		const char* Name;
+		FDynamicMesh3 Mesh;
+		int Target;
+		bool bMerge;
+	};
+	FCase Cases[] = {
+		{"sphere", TestMeshes::MakeSphere(1.0, 64, 32), 500, false},
+		{"sphere to one", TestMeshes::MakeSphere(1.0, 32, 16), 1, false},
+		{"open grid", TestMeshes::MakeGrid(30), 100, false},
+		{"soup merged", MakeSoup(TestMeshes::MakeSphere(1.0, 32, 16)), 200, true},
+		{"soup unmerged", MakeSoup(TestMeshes::MakeGrid(10)), 50, false},
+	};
+	for (FCase& Case : Cases)
+	{
+		const int Before = Case.Mesh.TriangleCount();
+		FMeshSimplification Simplifier(&Case.Mesh);
+		Simplifier.bMergeCoincidentVertices = Case.bMerge;
+		const int After = Simplifier.SimplifyToTriangleCount(Case.Target);
+		EXPECT_EQ(After, Case.Mesh.TriangleCount()) << Case.Name;
+		EXPECT_LE(After, Case.Target) << Case.Name;
+		EXPECT_LT(After, Before) << Case.Name;
+		EXPECT_TRUE(Case.Mesh.CheckValidity()) << Case.Name;
+		for (int V : Case.Mesh.VertexIndicesItr())
+		{
+			EXPECT_GT(Case.Mesh.GetVtxTriangleCount(V), 0) << Case.Name;
+		}
+	}
+}
+
+TEST(MeshSimplification, KeepsShapeAndValuesOfKeptVertices)
+{
+	FDynamicMesh3 Sphere = TestMeshes::MakeSphere(1.0, 64, 32);
+	Sphere.EnableVertexColors(FVector3f(0, 0, 0));
+	for (int V : Sphere.VertexIndicesItr()) Sphere.SetVertexColor(V, FVector3f(Sphere.GetVertex(V)));
+	FMeshSimplification Simplifier(&Sphere);
+	Simplifier.SimplifyToTriangleCount(800);
+	EXPECT_TRUE(Sphere.IsClosed());
+	EXPECT_LT(MaxDistanceToUnitSphere(Sphere), 1e-9); // vertices are kept, not moved
+	for (int V : Sphere.VertexIndicesItr())
+	{
+		EXPECT_EQ(Sphere.GetVertexColor(V), FVector3f(Sphere.GetVertex(V)));
+	}
+	EXPECT_GT(TestMeshes::SignedVolume(Sphere), 3.5);
+
+	// A target at or above the count changes nothing.
+	FDynamicMesh3 Grid = TestMeshes::MakeGrid(4);
+	FMeshSimplification Keep(&Grid);
+	EXPECT_EQ(Keep.SimplifyToTriangleCount(32), 32);
+	EXPECT_EQ(Grid.MaxTriangleID(), 32);
+}
+
+TEST(MeshSimplification, BorderSwitchKeepsTheOutline)
+{
+	// Bumpy open grid: with the border kept, every border vertex stays.
+	FDynamicMesh3 Grid = TestMeshes::MakeGrid(20);
+	for (int V : Grid.VertexIndicesItr())
+	{
+		FVector3d P = Grid.GetVertex(V);
+		P.Z = 0.05 * std::sin(P.X * 9) * std::cos(P.Y * 7);
+		Grid.SetVertex(V, P);
+	}
+	std::vector<int> BorderVertices;
+	for (int V : Grid.VertexIndicesItr())
+		if (Grid.IsBoundaryVertex(V)) BorderVertices.push_back(V);
+	FDynamicMesh3 Kept = Grid;
+	FMeshSimplification KeepBorder(&Kept);
+	KeepBorder.bAllowClusteringFallback = false;
+	KeepBorder.SimplifyToTriangleCount(100);
+	for (int V : BorderVertices) EXPECT_TRUE(Kept.IsVertex(V));
+
+	FDynamicMesh3 Free = Grid;
+	FMeshSimplification FreeBorder(&Free);
+	FreeBorder.bKeepBorderShape = false;
+	FreeBorder.bAllowClusteringFallback = false;
+	FreeBorder.SimplifyToTriangleCount(100);
+	int Lost = 0;
+	for (int V : BorderVertices) Lost += Free.IsVertex(V) ? 0 : 1;
+	EXPECT_GT(Lost, 0);
+	EXPECT_LT(Free.TriangleCount(), Kept.TriangleCount());
+}
+
+TEST(MeshSimplification, PlanarReductionKeepsFlatRegionsExact)
+{
+	// A subdivided box is six flat faces: any tolerance reduces it to 12 triangles, same volume.
+	for (double Tolerance : {0.0, 0.5, 10.0})
+	{
+		FDynamicMesh3 Box = TestMeshes::MakeBox(FVector3d(0, 0, 0), FVector3d(2, 1, 1), 6);
+		FMeshSimplification Simplifier(&Box);
+		Simplifier.SimplifyToMinimalPlanar(Tolerance);
+		EXPECT_EQ(Box.TriangleCount(), 12) << Tolerance;
+		EXPECT_EQ(Box.VertexCount(), 8) << Tolerance;
+		EXPECT_TRUE(Box.IsClosed());
+		EXPECT_TRUE(Box.CheckValidity());
+		EXPECT_NEAR(TestMeshes::SignedVolume(Box), 2.0, 1e-12) << Tolerance;
+	}
+	// A flat open grid keeps its straight border shape: four corners, two triangles.
+	FDynamicMesh3 Grid = TestMeshes::MakeGrid(8);
+	FMeshSimplification GridSimplifier(&Grid);
+	GridSimplifier.SimplifyToMinimalPlanar(1.0);
+	EXPECT_EQ(Grid.TriangleCount(), 2);
+	EXPECT_NEAR(TestMeshes::SurfaceArea(Grid), 1.0, 1e-12);
+}
+
+TEST(MeshSimplification, PlanarReductionRespectsAngleAndFilter)
+{
+	// On a sphere, a small tolerance removes little and a large one removes much.
+	FDynamicMesh3 Tight = TestMeshes::MakeSphere(1.0, 32, 16);
+	const int Before = Tight.TriangleCount();
+	FMeshSimplification TightSimplifier(&Tight);
+	TightSimplifier.SimplifyToMinimalPlanar(0.1);
+	EXPECT_EQ(Tight.TriangleCount(), Before);
+	FDynamicMesh3 Loose = TestMeshes::MakeSphere(1.0, 32, 16);
+	FMeshSimplification LooseSimplifier(&Loose);
+	LooseSimplifier.SimplifyToMinimalPlanar(25.0);
+	EXPECT_LT(Loose.TriangleCount(), Before / 2);
+	EXPECT_TRUE(Loose.IsClosed());
+	EXPECT_GT(TestMeshes::SignedVolume(Loose), 0);
+
+	// A filter that refuses every edge touching vertex 0 keeps that vertex.
+	FDynamicMesh3 Box = TestMeshes::MakeBox(FVector3d(0, 0, 0), FVector3d(1, 1, 1), 4);
+	int Centre = -1;
+	for (int V : Box.VertexIndicesItr())
+		if (Box.GetVertex(V) == FVector3d(0.5, 0.5, 1)) Centre = V;
+	ASSERT_GE(Centre, 0);
+	FMeshSimplification Filtered(&Box);
+	Filtered.SimplifyToMinimalPlanar(1.0, [Centre](int A, int B) { return A != Centre && B != Centre; });
+	EXPECT_TRUE(Box.IsVertex(Centre));
+	EXPECT_GT(Box.GetVtxTriangleCount(Centre), 0);
+	EXPECT_NEAR(TestMeshes::SignedVolume(Box), 1.0, 1e-12);
+}
+
+TEST(MeshSimplification, SoupWithMergeReducesLikeTheSurface)
+{
+	FDynamicMesh3 Soup = MakeSoup(TestMeshes::MakeGrid(6));
+	FMeshSimplification Simplifier(&Soup);
+	Simplifier.bMergeCoincidentVertices = true;
+	Simplifier.SimplifyToMinimalPlanar(1.0);
+	EXPECT_EQ(Soup.TriangleCount(), 2);
+	// Without merging every triangle is its own island and nothing can go.
+	FDynamicMesh3 Islands = MakeSoup(TestMeshes::MakeGrid(6));
+	FMeshSimplification Plain(&Islands);
+	Plain.SimplifyToMinimalPlanar(1.0);
+	EXPECT_EQ(Islands.TriangleCount(), 72);
+}
+
+TEST(MeshSimplification, BadInputIsHarmless)
+{
+	FDynamicMesh3 Empty;
+	FMeshSimplification OnEmpty(&Empty);
+	EXPECT_EQ(OnEmpty.SimplifyToTriangleCount(0), 0);
+	EXPECT_EQ(OnEmpty.SimplifyToMinimalPlanar(5.0), 0);
+	FMeshSimplification OnNull(nullptr);
+	EXPECT_EQ(OnNull.SimplifyToTriangleCount(3), 0);
+
+	FDynamicMesh3 WithNaN = TestMeshes::MakeSphere(1.0, 16, 8);
+	WithNaN.SetVertex(3, FVector3d(std::nan(""), 0, 0));
+	FDynamicMesh3 Copy = WithNaN;
+	FMeshSimplification Planar(&Copy);
+	Planar.SimplifyToMinimalPlanar(std::nan(""));
+	EXPECT_TRUE(Copy.CheckValidity());
+	FMeshSimplification Count(&WithNaN);
+	Count.SimplifyToTriangleCount(20);
+	EXPECT_TRUE(WithNaN.CheckValidity());
+	EXPECT_LE(WithNaN.TriangleCount(), 20);
+}
