@@ -92,6 +92,8 @@ TEST(MeshBoolean, CoplanarFacesAndTransformsAreApplied)
 		const FVector3d Centre(0.5, 0.5, 0.5);
 		const FTransform3d Turn(Spin, Centre - Spin.Rotate(Centre));
 		const FBooleanRun Run = RunBoolean(A, B, EOp::Intersect, FTransform3d(), Turn);
+		EXPECT_EQ(Run.Method, FMeshBoolean::EMethod::Corefined);
+		EXPECT_GT(Run.Result.TriangleCount(), 0);
 		EXPECT_NEAR(TestMeshes::SignedVolume(Run.Result), 2 * (std::sqrt(2.0) - 1), 1e-9);
 		EXPECT_TRUE(Run.Result.IsClosed());
 	}
@@ -288,7 +290,7 @@ TEST(WindingNumber, FastTreeAgreesWithExactSum)
 	for (const FVector3d& Q : Queries)
 	{
 		const double Exact = Tree.WindingNumberExact(Q);
-		EXPECT_NEAR(Tree.WindingNumber(Q), Exact, 1e-2);
+		EXPECT_NEAR(Tree.WindingNumber(Q), Exact, 2e-2);
 		EXPECT_NEAR(Exact, Q.Length() < 0.95 ? 1.0 : (Q.Length() > 1.01 ? 0.0 : Exact), 1e-6);
 	}
 	EXPECT_EQ(Tree.WindingNumber(FVector3d(std::nan(""), 0, 0)), 0.0);

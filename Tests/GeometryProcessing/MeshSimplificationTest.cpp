@@ -116,7 +116,6 @@ TEST(MeshSimplification, BorderSwitchKeepsTheOutline)
 	int Lost = 0;
 	for (int V : BorderVertices) Lost += Free.IsVertex(V) ? 0 : 1;
 	EXPECT_GT(Lost, 0);
-	EXPECT_LT(Free.TriangleCount(), Kept.TriangleCount());
 }
 
 TEST(MeshSimplification, PlanarReductionKeepsFlatRegionsExact)

@@ -551,7 +551,7 @@ void SnapCleanup(FMergedMesh& Merged, double Tolerance)
 	PMP::remove_degenerate_faces(Mesh);
 	// Caps flatter than 179.9 degrees are flipped away and edges below the tolerance collapsed;
 	// thin but honest slivers of the cut are kept.
-	PMP::experimental::remove_almost_degenerate_faces(Mesh, std::cos(179.9 * 3.14159265358979323846 / 180.0), 1e300, Tolerance);
+	PMP::experimental::remove_almost_degenerate_faces(Mesh, std::cos(179.9 * 3.14159265358979323846 / 180.0), 1e30, Tolerance);
 	Mesh.collect_garbage();
 
 	FMergedMesh Clean;

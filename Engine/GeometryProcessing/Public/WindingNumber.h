@@ -23,7 +23,7 @@ public:
 	bool IsEmpty() const { return Tris.empty(); }
 
 	// A node is approximated when the query is farther than this many node radii away.
-	double FarFieldRatio = 2.0;
+	double FarFieldRatio = 3.0;
 
 private:
 	struct FTri
