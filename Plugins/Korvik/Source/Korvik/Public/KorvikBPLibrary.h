@@ -85,7 +85,13 @@ public:
 	// Segments A-A2 and B-B2 crossing in the X/Y plane; Out (Z along A) is written only when they do.
 	static bool LineIntersection(FVector& A, FVector& A2, FVector& B, FVector& B2, FVector& Out);
 
-	// ---- Mesh measures ----
+	// ---- Mesh measures (KorvikMeasures.cpp) ----
+	// The enclosed volume (centimetre positions) in cubic metres and cubic centimetres: the absolute
+	// value of the summed signed tetrahedra spanned by the origin and each triangle.
+	static void GetMeshVolume(FMeshData& Data, float& CubicM, float& CubicCm);
+	// The centre of the enclosed volume at uniform density; not finite when the signed volumes
+	// cancel (an empty, flat or suitably open mesh).
+	static FVector GetCenterOfMass(FMeshData& Data);
 
 	// ---- Edge loops and loop distances ----
 
