@@ -345,6 +345,15 @@ TEST(ProjectPointToTri, NearestPointOfTheClosedTriangle)
 	ExpectVectorNear(UKorvikBPLibrary::ProjectPointToTri(Line, FVector(5, 1, 0), 0), FVector(2, 0, 0), "collinear, beyond");
 	FMeshData Dot = MeshOf({{4, 4, 4}}, {0, 0, 0});
 	EXPECT_EQ(UKorvikBPLibrary::ProjectPointToTri(Dot, FVector(1, 2, 3), 0), FVector(4, 4, 4));
+	// Infinite or NaN corners and points give some vector without reading outside the arrays.
+	FMeshData Wild = MeshOf({{0, 0, 0}, {INFINITY, 0, 0}, {0, NAN, 0}}, {0, 1, 2});
+	UKorvikBPLibrary::ProjectPointToTri(Wild, FVector(1, 2, 3), 0);
+	UKorvikBPLibrary::ProjectPointToTri(Mesh, FVector(NAN, 2, 3), 3);
+	UKorvikBPLibrary::ProjectPointToTri(Mesh, FVector(-INFINITY, 2, 3), 3);
+	EXPECT_EQ(UKorvikBPLibrary::ProjectVectorToTri(Broken, FVector(1, 2, 3), 0), FVector(1, 2, 3));
+	FMeshData Empty;
+	EXPECT_EQ(UKorvikBPLibrary::ProjectPointToTri(Empty, FVector(1, 2, 3), 0), FVector(1, 2, 3));
+	EXPECT_FALSE(UKorvikBPLibrary::PointInsideTriPrism(Empty, FVector(1, 2, 3), 0, 1.f));
 }
 
 TEST(ProjectVectorToTri, RemovesTheNormalComponentOnly)
@@ -375,6 +384,14 @@ TEST(SnapPointToMesh, NearestTriangleWithEarlyStopAndLaterTies)
 		EXPECT_EQ(TriIndex, Case.TriIndex) << Case.Name;
 		EXPECT_EQ(Result, FVector(0.2f, 0.2f, Case.TriIndex == 0 ? 0.f : 0.5f)) << Case.Name;
 	}
+	// A zero-area triangle is still a place to snap to: the nearest point of its edges.
+	FMeshData Line = MeshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 2});
+	bool bLineSuccess = false;
+	int32 LineTri = -9;
+	EXPECT_EQ(UKorvikBPLibrary::SnapPointToMesh(Line, FVector(1.5f, 2, 0), bLineSuccess, LineTri, 0.f), FVector(1.5f, 0, 0));
+	EXPECT_TRUE(bLineSuccess);
+	EXPECT_EQ(LineTri, 0);
+
 	FMeshData Twice = Mesh;
 	Twice.Tris.Append({3, 4, 5, 9}); // a copy of triangle 3 and a dangling entry
 	bool bSuccess = false;
