@@ -104,21 +104,20 @@ TArray<uint8> FFileHelper::EncodeString(const FString& String, EEncodingOptions 
 	{
 	case EEncodingOptions::AutoDetect:
 	{
-		bool bAllBelow128 = true;
+		// Narrowed in one pass; the first character from 128 on switches to UTF-16.
+		Bytes.SetNumUninitialized(static_cast<int32>(Text.size()));
+		uint8* Write = Bytes.GetData();
+		char16_t Seen = 0;
 		for (char16_t Unit : Text)
 		{
-			if (Unit >= 128)
-			{
-				bAllBelow128 = false;
-				break;
-			}
+			Seen |= Unit;
+			*Write++ = static_cast<uint8>(Unit);
 		}
-		if (!bAllBelow128)
+		if (Seen >= 128)
 		{
 			AppendUtf16();
-			break;
 		}
-		[[fallthrough]];
+		break;
 	}
 	case EEncodingOptions::ForceAnsi:
 		Bytes.SetNumUninitialized(static_cast<int32>(Text.size()));

@@ -25,7 +25,17 @@ locale_t CLocale()
 }
 
 // ---- writing ----
-void AppendAscii(std::u16string& Out, const char* Begin, const char* End) { Out.append(Begin, End); }
+void AppendAscii(std::u16string& Out, const char* Begin, const char* End)
+{
+	// Widened by hand: appending a range of another character type builds a temporary string.
+	const size_t Old = Out.size();
+	Out.resize(Old + static_cast<size_t>(End - Begin));
+	char16_t* Write = Out.data() + Old;
+	for (const char* Read = Begin; Read < End; ++Read)
+	{
+		*Write++ = static_cast<unsigned char>(*Read);
+	}
+}
 void AppendAscii(std::u16string& Out, const char* Text) { AppendAscii(Out, Text, Text + std::strlen(Text)); }
 
 // "%f" of the value widened to double, with trailing zeros after the point removed but one digit

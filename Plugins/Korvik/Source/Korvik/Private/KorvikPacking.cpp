@@ -4,6 +4,7 @@
 #include "KorvikBPLibrary.h"
 #include "Misc/Base64.h"
 #include "Serialization/BufferArchive.h"
+#include "Serialization/CountingArchive.h"
 #include "Serialization/MemoryReader.h"
 #include "UObject/TaggedSerialization.h"
 
@@ -12,7 +13,14 @@ namespace
 template <typename T>
 TArray<uint8> PackRecord(T& Data)
 {
+	// A measuring pass first, so the buffer is allocated once at its final size.
+	FCountingArchive Counter;
+	SerializeTaggedItem(Counter, Data);
 	FBufferArchive Buffer(/*bIsPersistent=*/true);
+	if (Counter.TotalSize() <= 0x7fffffff)
+	{
+		Buffer.GetBuffer().Reserve(static_cast<int32>(Counter.TotalSize()));
+	}
 	SerializeTaggedItem(Buffer, Data);
 	return Buffer.TakeBuffer();
 }
