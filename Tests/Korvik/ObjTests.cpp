@@ -411,6 +411,34 @@ TEST_F(ObjFiles, ReaderTakesWhatOtherToolsWrite)
 	EXPECT_TRUE(std::isnan(NaN.Verts[0].X));
 }
 
+// Real numbers read as the C library's conversion reads them, narrowed to single precision.
+TEST_F(ObjFiles, RealNumbersReadAsTheCLibraryReadsThem)
+{
+	const std::string Tokens[] = {"1.5e+", "1e-", "-.e1", "00012", "1_000", "1,5", "+.5", "-0", "0x1p3", "-0x1P-2", "0X", "INF", "-Infinity", "nan(123)",
+		"1e309", "-1e309", "2.4e-320", "1e-400", "3.4028235e38", "3.4028236e38", "1e39", "0.1", "123456789012345678901234567890", std::string(400, '9'),
+		std::string(70, '0') + "1.25", "1.0000000596046448", "1.00000005960464477539062500001", "e5", ".", "-", "--1"};
+	std::string Text;
+	for (const std::string& Token : Tokens)
+	{
+		Text += "v " + Token + " 0 0\n";
+	}
+	const FMeshData Mesh = LoadText(Text);
+	ASSERT_EQ(Mesh.Verts.Num(), static_cast<int32>(std::size(Tokens)));
+	for (size_t Index = 0; Index < std::size(Tokens); ++Index)
+	{
+		const float Expected = static_cast<float>(std::strtod(Tokens[Index].c_str(), nullptr));
+		const float Read = Mesh.Verts[static_cast<int32>(Index)].X;
+		if (std::isnan(Expected))
+		{
+			EXPECT_TRUE(std::isnan(Read)) << Tokens[Index];
+		}
+		else
+		{
+			EXPECT_EQ(std::memcmp(&Read, &Expected, sizeof(float)), 0) << Tokens[Index] << " read " << Read << " expected " << Expected;
+		}
+	}
+}
+
 TEST_F(ObjFiles, Utf16FilesLoadLikeTheirText)
 {
 	const std::string Text = "v 1 2 3\r\nvt 0.5 0.25\r\nf 1/1 1/1 1/1\r\n";
