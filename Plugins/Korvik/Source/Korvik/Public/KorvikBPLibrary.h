@@ -34,11 +34,25 @@ public:
 	static void ClearMeshData(FMeshData& Data);
 	static float Now();
 
-	// ---- Packed bytes and text ----
+	// ---- Packed bytes and text (KorvikPacking.cpp) ----
+	static TArray<uint8> PackMeshDataIntoBytes(FMeshData& Data);
+	static FString PackMeshDataIntoString(FMeshData& Data);
+	static TArray<uint8> PackMeshDataStorageIntoBytes(FMeshDataStorage& Data);
+	static FMeshData UnpackMeshDataFromBytes(TArray<uint8>& In);
+	static FMeshData UnpackMeshDataFromString(FString& Str);
+	static FMeshDataStorage UnpackMeshDataStorageFromBytes(TArray<uint8>& In);
+	static FString ByteArrayToString(const TArray<uint8>& Bytes);
+	static TArray<uint8> StringToByteArray(FString& String);
 
-	// ---- Text files ----
+	// ---- Text files (KorvikTextFiles.cpp) ----
+	// The path is the folder string followed directly by the file name: no separator is inserted,
+	// so callers end the folder with "/" themselves ("C:/Out" and "m.txt" give "C:/Outm.txt").
+	static bool ReadFromFile(FString LoadDir, FString FileName, FString& OutStr);
+	static bool WriteToFile(FString SaveDir, FString FileName, FString SaveText, bool AllowOverWriting);
 
-	// ---- OBJ files ----
+	// ---- OBJ files (KorvikObj.cpp) ----
+	static void SaveMeshDataAsObj(FString SaveDir, FString FileName, FMeshData& Data, bool Y_Up);
+	static bool LoadMeshDataFromObj(FString SaveDir, FString FileName, FMeshData& Data, bool Y_Up);
 
 	// ---- Triangle primitives and interpolation (KorvikTriangles.cpp) ----
 	// Unit normal (p3 - p1) x (p2 - p1); a cross product with squared length of 1e-8 or less is
