@@ -82,8 +82,10 @@ int RunScriptText(const std::string& Source, const std::string& FileName, const 
 	{
 		OutDir += '/';
 	}
+	// A byte-order mark that an editor put in front of the text is not part of the script.
+	const bool bHasBom = Source.size() >= 3 && Source.compare(0, 3, "\xEF\xBB\xBF") == 0;
 	KorvikScript::FDiagnostic Error;
-	std::unique_ptr<KorvikScript::FProgram> Program = KorvikScript::FProgram::Compile(Source, FileName, OutDir, Error);
+	std::unique_ptr<KorvikScript::FProgram> Program = KorvikScript::FProgram::Compile(bHasBom ? Source.substr(3) : Source, FileName, OutDir, Error);
 	if (!Program)
 	{
 		Err << Error.ToString() << "\n";

@@ -299,7 +299,9 @@ private:
 		{
 			return true;
 		}
-		return Fail(Expr.Pos, Receiver.What + " wants " + DescribeType(Expected) + ", but " + DescribeExpr(Expr) + " is " + TypeName(Actual));
+		const bool bTextForName = Expected->Kind == EPropertyKind::Name && Actual->Kind == EPropertyKind::Str;
+		return Fail(Expr.Pos, Receiver.What + " wants " + DescribeType(Expected) + ", but " + DescribeExpr(Expr) + " is " + TypeName(Actual) +
+								  (bTextForName ? "; write the name itself as a \"string\"" : ""));
 	}
 
 	// Compiles one expression. Expected, when set, is the type the receiver wants; literals take it.
@@ -349,6 +351,11 @@ private:
 			if (!FunctionsNamed(Expr.Text).empty())
 			{
 				Fail(Expr.Pos, "'" + Expr.Text + "' is a function; call it with parentheses: " + Expr.Text + "(...)");
+				return nullptr;
+			}
+			if (Expected && Expected->Kind == EPropertyKind::Enum && Expected->Enum->GetValueByNameString(FString(Expr.Text)) != INDEX_NONE)
+			{
+				Fail(Expr.Pos, "unknown variable '" + Expr.Text + "'; an enumerator is written with its enumeration: " + Utf8(Expected->Enum->GetName()) + "::" + Expr.Text);
 				return nullptr;
 			}
 			Fail(Expr.Pos, "unknown variable '" + Expr.Text + "'" + DidYouMean(NearestNames(Expr.Text, VariableNames())));

@@ -87,7 +87,7 @@ TEST(HostScript, ReadingErrorsNameFileLineAndColumn)
 {
 	struct FCase
 	{
-		const char* Source;
+		std::string Source;
 		const char* Message;
 	};
 	const FCase Cases[] = {
@@ -108,6 +108,8 @@ TEST(HostScript, ReadingErrorsNameFileLineAndColumn)
 		{"x = -y", "t.kvs:1:6: expected a number after '-', found 'y'"},
 		{"print \"a\\q\"", "t.kvs:1:9: unknown escape '\\q' in a string (use \\\", \\\\, \\n or \\t)"},
 		{"x = print", "t.kvs:1:5: 'print' starts a statement and cannot stand inside an expression"},
+		{"x = [1] # a comment ] with brackets\ny = (", "t.kvs:2:6: expected a value, found the end of the line (a ')' is missing)"},
+		{"x = " + std::string(150, '(') + "1" + std::string(150, ')'), "t.kvs:1:105: the expression is nested too deeply (more than 100 levels)"},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -135,6 +137,8 @@ TEST(HostScript, CheckingErrorsComeBeforeAnythingRuns)
 		{"x = 5\nAddToBounds(x, (1, 2, 3))", "t.kvs:2:13: parameter 'Data' of AddToBounds wants FMeshData, but the variable 'x' is int32"},
 		{"x = 1\nx = \"s\"", "t.kvs:2:5: the variable 'x' wants int32 (an integer), but this is a string"},
 		{"v = (1, 2, 3)\nv = GeneratePlaneFromBounds()", "t.kvs:2:5: the variable 'v' wants FVector (x, y, z), but a call of GeneratePlaneFromBounds is FMeshData"},
+		{"n = \"abc\"\nStoreMeshData(n, m)",
+			"t.kvs:2:15: parameter 'Name' of StoreMeshData wants FName (a \"string\"), but the variable 'n' is FString; write the name itself as a \"string\""},
 		{"StoreMeshData(5, m)", "t.kvs:1:15: parameter 'Name' of StoreMeshData wants FName (a \"string\"), but this is the integer 5"},
 		{"RetrieveMeshData(\"a\", Found=1)", "t.kvs:1:29: parameter 'Found' of RetrieveMeshData wants bool (true or false), but this is the integer 1"},
 		{"m = MeshData()\nprint m.Verts[0.5]", "t.kvs:2:15: an array index wants int32 (an integer), but this is the number 0.5"},
@@ -372,6 +376,13 @@ TEST(HostScript, ArrayIndexOutOfRangeStopsTheRunWithItsPlace)
 	const FRun Assigned = RunScript("m = MeshData()\nm.Verts[0] = (1, 2, 3)\n");
 	EXPECT_EQ(Assigned.Status, 1);
 	EXPECT_EQ(Assigned.Err, "t.kvs:2:8: Attempted to access index 0 from array of length 0\n");
+}
+
+TEST(HostScript, CommentsBlankLinesAndByteOrderMarkAreSkipped)
+{
+	const FRun Run = RunScript("\xEF\xBB\xBF# a script saved with a byte-order mark\r\n\r\n\tprint \"a # not a comment\" # a comment\r\nprint 2\r\n");
+	EXPECT_EQ(Run.Status, 0) << Run.Err;
+	EXPECT_EQ(Run.Out, "a # not a comment\n2\n");
 }
 
 TEST(HostScript, MembersAndElementsCanBeAssigned)
