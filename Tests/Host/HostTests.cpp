@@ -564,3 +564,77 @@ TEST(HostValues, FloatsPrintAsTheShortestTextThatReadsBack)
 	EXPECT_EQ(KorvikScript::FormatFloat(std::numeric_limits<float>::quiet_NaN()), "nan");
 	EXPECT_EQ(KorvikScript::FormatFloat(-std::numeric_limits<float>::infinity()), "-inf");
 }
+
+// A class of the test program's own: parameter kinds that the library's operations do not all have yet.
+class UHostProbeLibrary : public UBlueprintFunctionLibrary
+{
+	KORVIK_DECLARE_CLASS(UHostProbeLibrary, UBlueprintFunctionLibrary)
+
+public:
+	static void FillOutputs(int32& Count, FVector& Where, bool& Flag)
+	{
+		Count += 1;
+		Where = Where * 2.f;
+		Flag = !Flag;
+	}
+	static int32 AxisValue(AxisEnum Axis) { return static_cast<int32>(Axis); }
+	static float Now() { return -1.f; }
+	static void ResetObject(UObject*& Object) { Object = nullptr; }
+	static FString Describe(FName Name, uint8 Small, bool Flag) { return Name.ToString() + FString(" ") + FString::FromInt(Small) + (Flag ? FString(" yes") : FString(" no")); }
+};
+
+KORVIK_IMPLEMENT_CLASS(UHostProbeLibrary, "/Script/HostTests", nullptr)
+KORVIK_FUNCTION(UHostProbeLibrary, FillOutputs, FUNC_HasDefaults, "int32& Count [out] = 7, FVector& Where = (1, 2, 3), bool& Flag [out] = true")
+KORVIK_FUNCTION(UHostProbeLibrary, AxisValue, FUNC_HasDefaults, "AxisEnum Axis = AxisEnum::E_Y")
+KORVIK_FUNCTION(UHostProbeLibrary, Now, 0, "")
+KORVIK_FUNCTION(UHostProbeLibrary, ResetObject, 0, "UObject*& Object")
+KORVIK_FUNCTION(UHostProbeLibrary, Describe, 0, "FName Name, uint8 Small, bool Flag")
+
+TEST(HostScript, NewOutputVariablesStartFromTheParameterDefault)
+{
+	const FRun Run = RunScript("FillOutputs(n, w, f)\n"
+							   "print n\n"
+							   "print w\n"
+							   "print f\n"
+							   "FillOutputs(n, w, f)\n"
+							   "print n\n"
+							   "print w\n"
+							   "print f\n"
+							   // Omitted outputs with defaults take the default through a temporary.
+							   "FillOutputs()\n");
+	EXPECT_EQ(Run.Status, 0) << Run.Err;
+	EXPECT_EQ(Run.Out, "8\n(2, 4, 6)\nfalse\n9\n(4, 8, 12)\ntrue\n");
+}
+
+TEST(HostScript, ParameterKindsOfTheirOwn)
+{
+	struct FCase
+	{
+		const char* Source;
+		int Status;
+		const char* Output; // printed text, or the error line
+	};
+	const FCase Cases[] = {
+		{"print AxisValue(AxisEnum::E_Z)", 0, "2"},
+		{"print AxisValue()", 0, "1"},
+		{"print AxisValue(Axis=E_Z)", 2, "t.kvs:1:22: unknown variable 'E_Z'; an enumerator is written with its enumeration: AxisEnum::E_Z"},
+		{"print AxisValue(BooleanType::E_Union)", 2, "t.kvs:1:17: parameter 'Axis' of AxisValue wants AxisEnum (AxisEnum::E_...), but BooleanType::E_Union is BooleanType"},
+		{"print AxisValue(AxisEnum::AxisEnum_MAX)", 2, "t.kvs:1:17: AxisEnum has no enumerator 'AxisEnum_MAX'; it has E_X, E_Y, E_Z, E_None"},
+		{"print Now()", 2, "t.kvs:1:7: more than one class offers Now; write KorvikBPLibrary.Now or HostProbeLibrary.Now"},
+		{"print HostProbeLibrary.Now()", 0, "-1"},
+		{"print Describe(\"Mesh_2\", 255, true)", 0, "Mesh_2 255 yes"},
+		{"print Describe(\"None\", 0, false)", 0, "None 0 no"},
+		{"print Describe(\"a\", 256, true)", 2, "t.kvs:1:21: the integer 256 does not fit uint8 (0 to 255)"},
+		{"print Describe(\"a\", -1, true)", 2, "t.kvs:1:21: the integer -1 does not fit uint8 (0 to 255)"},
+		// A reference to a base pointer could be pointed elsewhere: only the exact type may go there.
+		{"s = NewEventSink(\"s\")\nResetObject(s)", 2, "t.kvs:2:13: parameter 'Object' of ResetObject wants UObject* (an object or null), but the variable 's' is UKorvikEventSink*"},
+		{"ResetObject(null)", 0, ""},
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FRun Run = RunScript(Case.Source);
+		EXPECT_EQ(Run.Status, Case.Status) << Case.Source << "\n" << Run.Err;
+		const std::string Expected = *Case.Output ? std::string(Case.Output) + "\n" : std::string();
+		EXPECT_EQ(Case.Status == 0 ? Run.Out : Run.Err, Expected) << Case.Source;
+	}
+}
