@@ -157,6 +157,13 @@ public:
 	FDiagnostic Error;
 	FProgram& Program;
 
+	// Reads the parameter's default value text as a script would; false with Error when it does not read.
+	bool CheckDefault(const FProperty* Param, const std::string& What)
+	{
+		bFailed = false;
+		return CompileDefault({1, 1}, Param, {What, Param, false}) != nullptr;
+	}
+
 	FProperty* AddVariable(const std::string& Name, const FProperty* TypeSource)
 	{
 		FProperty* Property = CloneProperty(TypeSource, FName(Name.c_str()));
@@ -1181,6 +1188,32 @@ private:
 		return true;
 	}
 };
+
+std::vector<std::string> FindUnreadableDefaults()
+{
+	std::vector<std::string> Problems;
+	std::unique_ptr<FProgram> Program(new FProgram());
+	FCompiler Compiler(*Program, "default");
+	for (UClass* Class : GetAllClasses())
+	{
+		for (UFunction* Function : Class->Functions)
+		{
+			for (const FProperty* Param : Function->ChildProperties)
+			{
+				if (Param->DefaultValueText.IsEmpty())
+				{
+					continue;
+				}
+				const std::string What = "parameter '" + Utf8(Param->GetName()) + "' of " + Utf8(Class->GetName()) + "." + Utf8(Function->GetName());
+				if (!Compiler.CheckDefault(Param, What))
+				{
+					Problems.push_back(Compiler.Error.Message);
+				}
+			}
+		}
+	}
+	return Problems;
+}
 
 FProgram::~FProgram()
 {

@@ -638,3 +638,15 @@ TEST(HostScript, ParameterKindsOfTheirOwn)
 		EXPECT_EQ(Case.Status == 0 ? Run.Out : Run.Err, Expected) << Case.Source;
 	}
 }
+
+TEST(HostScript, EveryRegisteredDefaultReadsAsItsParameterType)
+{
+	EnsureEngineStarted();
+	const std::vector<std::string> Problems = KorvikScript::FindUnreadableDefaults();
+	std::string All;
+	for (const std::string& Problem : Problems)
+	{
+		All += Problem + "\n";
+	}
+	EXPECT_TRUE(Problems.empty()) << All;
+}
