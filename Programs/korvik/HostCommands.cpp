@@ -116,8 +116,9 @@ int RunScriptText(const std::string& Source, const std::string& FileName, const 
 
 int RunScriptFile(const std::string& Path, const FRunOptions& Options, std::ostream& Out, std::ostream& Err)
 {
+	std::error_code Failure;
 	std::ifstream File(Path, std::ios::binary);
-	if (!File || std::filesystem::is_directory(Path))
+	if (!File || std::filesystem::is_directory(Path, Failure))
 	{
 		Err << Path << ":1:1: cannot open the script file\n";
 		return 2;
@@ -266,7 +267,18 @@ int Main(int Argc, char** Argv)
 		Args.emplace_back(Argv[Index]);
 	}
 	FEngineLoop::Init();
-	const int Status = RunCommand(Args, std::cout, std::cerr);
+	int Status = 2;
+	try
+	{
+		Status = RunCommand(Args, std::cout, std::cerr);
+	}
+	catch (const std::exception& Exception)
+	{
+		// Nothing the host does should throw; if something does, say so instead of aborting.
+		std::cout.flush();
+		std::cerr << "korvik: " << Exception.what() << "\n";
+		Status = 2;
+	}
 	std::cout.flush();
 	FEngineLoop::Exit();
 	return Status;
