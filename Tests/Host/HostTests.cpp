@@ -10,6 +10,7 @@
 #include <limits>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace
 {
@@ -649,4 +650,44 @@ TEST(HostScript, EveryRegisteredDefaultReadsAsItsParameterType)
 		All += Problem + "\n";
 	}
 	EXPECT_TRUE(Problems.empty()) << All;
+}
+
+TEST(HostCommands, TheProgramExitsWithTheStatusOfWhatHappened)
+{
+	// The korvik program sits beside this test program in the build folder.
+	const std::filesystem::path Korvik = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "korvik";
+	if (!std::filesystem::exists(Korvik))
+	{
+		GTEST_SKIP() << "korvik is not built beside the tests";
+	}
+	const std::filesystem::path Dir = std::filesystem::path(testing::TempDir()) / "korvik-program";
+	std::filesystem::remove_all(Dir);
+	std::filesystem::create_directories(Dir);
+	struct FCase
+	{
+		const char* Script;
+		int Status;
+		const char* Output;
+	};
+	const FCase Cases[] = {
+		{"m = GeneratePlaneFromBounds()\nprint m\n", 0, "MeshData(Verts=4, Tris=6, Normals=4, UVs=4, Colors=0, Time=0, Updated=false)\n"},
+		{"print 1\nprint GeneratePlaneFromBounds().Verts[9]\n", 1, "1\n"},
+		{"print 1\nGetBound()\n", 2, ""},
+	};
+	int Index = 0;
+	for (const FCase& Case : Cases)
+	{
+		const std::filesystem::path Script = Dir / ("case" + std::to_string(Index++) + ".kvs");
+		std::ofstream(Script) << Case.Script;
+		const std::filesystem::path Printed = Dir / "printed.txt";
+		const std::string Command = Korvik.string() + " run " + Script.string() + " --out " + (Dir / "out").string() + " > " + Printed.string() + " 2>/dev/null";
+		const int Raw = std::system(Command.c_str());
+		ASSERT_TRUE(WIFEXITED(Raw)) << Command;
+		EXPECT_EQ(WEXITSTATUS(Raw), Case.Status) << Case.Script;
+		std::ifstream In(Printed);
+		std::stringstream Text;
+		Text << In.rdbuf();
+		EXPECT_EQ(Text.str(), Case.Output) << Case.Script;
+	}
+	std::filesystem::remove_all(Dir);
 }
