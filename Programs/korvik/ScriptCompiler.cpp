@@ -306,9 +306,16 @@ private:
 		{
 			return true;
 		}
-		const bool bTextForName = Expected->Kind == EPropertyKind::Name && Actual->Kind == EPropertyKind::Str;
-		return Fail(Expr.Pos, Receiver.What + " wants " + DescribeType(Expected) + ", but " + DescribeExpr(Expr) + " is " + TypeName(Actual) +
-								  (bTextForName ? "; write the name itself as a \"string\"" : ""));
+		std::string Hint;
+		if (Expected->Kind == EPropertyKind::Name && Actual->Kind == EPropertyKind::Str)
+		{
+			Hint = "; write the name itself as a \"string\"";
+		}
+		else if (Expected->Kind == EPropertyKind::Float && Actual->Kind == EPropertyKind::Int && Expr.Kind == EExprKind::Variable)
+		{
+			Hint = "; a variable first set to an integer is an int32 (set it to 5.0, not 5, for a float)";
+		}
+		return Fail(Expr.Pos, Receiver.What + " wants " + DescribeType(Expected) + ", but " + DescribeExpr(Expr) + " is " + TypeName(Actual) + Hint);
 	}
 
 	// Compiles one expression. Expected, when set, is the type the receiver wants; literals take it.
@@ -450,12 +457,11 @@ private:
 			return nullptr;
 		}
 		TArray<uint8> IndexCode;
-		const FProperty* IndexType = CompileApart(*Expr.Items[1], TypeOf<int32>(), {"an array index", nullptr, false}, IndexCode);
+		CompileApart(*Expr.Items[1], TypeOf<int32>(), {"an array index", nullptr, false}, IndexCode);
 		if (bFailed)
 		{
 			return nullptr;
 		}
-		(void)IndexType;
 		if (!CheckType(Expr, BaseType->Inner, Expected, Receiver))
 		{
 			return nullptr;

@@ -143,6 +143,7 @@ TEST(HostScript, CheckingErrorsComeBeforeAnythingRuns)
 		{"StoreMeshData(5, m)", "t.kvs:1:15: parameter 'Name' of StoreMeshData wants FName (a \"string\"), but this is the integer 5"},
 		{"RetrieveMeshData(\"a\", Found=1)", "t.kvs:1:29: parameter 'Found' of RetrieveMeshData wants bool (true or false), but this is the integer 1"},
 		{"m = MeshData()\nprint m.Verts[0.5]", "t.kvs:2:15: an array index wants int32 (an integer), but this is the number 0.5"},
+		{"r = 2\nprint AxisValue(Axis=r)", "t.kvs:2:22: parameter 'Axis' of AxisValue wants AxisEnum (AxisEnum::E_...), but the variable 'r' is int32"},
 		{"print 99999999999", "t.kvs:1:7: the integer 99999999999 does not fit int32 (-2147483648 to 2147483647)"},
 		{"print [(1, 2, 3), (4, 5)]", "t.kvs:1:19: element 1 of this value wants FVector (x, y, z), but this is a tuple of 2 values"},
 		{"m = MeshData()\nx = 1\nm = MeshData(Verts=[x])",
@@ -579,6 +580,7 @@ public:
 		Flag = !Flag;
 	}
 	static int32 AxisValue(AxisEnum Axis) { return static_cast<int32>(Axis); }
+	static float Half(float Value) { return Value * 0.5f; }
 	static float Now() { return -1.f; }
 	static void ResetObject(UObject*& Object) { Object = nullptr; }
 	static FString Describe(FName Name, uint8 Small, bool Flag) { return Name.ToString() + FString(" ") + FString::FromInt(Small) + (Flag ? FString(" yes") : FString(" no")); }
@@ -588,6 +590,7 @@ KORVIK_IMPLEMENT_CLASS(UHostProbeLibrary, "/Script/HostTests", nullptr)
 KORVIK_FUNCTION(UHostProbeLibrary, FillOutputs, FUNC_HasDefaults, "int32& Count [out] = 7, FVector& Where = (1, 2, 3), bool& Flag [out] = true")
 KORVIK_FUNCTION(UHostProbeLibrary, AxisValue, FUNC_HasDefaults, "AxisEnum Axis = AxisEnum::E_Y")
 KORVIK_FUNCTION(UHostProbeLibrary, Now, 0, "")
+KORVIK_FUNCTION(UHostProbeLibrary, Half, 0, "float Value")
 KORVIK_FUNCTION(UHostProbeLibrary, ResetObject, 0, "UObject*& Object")
 KORVIK_FUNCTION(UHostProbeLibrary, Describe, 0, "FName Name, uint8 Small, bool Flag")
 
@@ -623,6 +626,12 @@ TEST(HostScript, ParameterKindsOfTheirOwn)
 		{"print AxisValue(AxisEnum::AxisEnum_MAX)", 2, "t.kvs:1:17: AxisEnum has no enumerator 'AxisEnum_MAX'; it has E_X, E_Y, E_Z, E_None"},
 		{"print Now()", 2, "t.kvs:1:7: more than one class offers Now; write KorvikBPLibrary.Now or HostProbeLibrary.Now"},
 		{"print HostProbeLibrary.Now()", 0, "-1"},
+		{"print Half(3)", 0, "1.5"},
+		{"x = 3.0\nprint Half(x)", 0, "1.5"},
+		{"x = 3\nprint Half(x)", 2,
+			"t.kvs:2:12: parameter 'Value' of Half wants float (a number), but the variable 'x' is int32; a variable first set to an integer is an int32 (set it to 5.0, "
+			"not 5, for a float)"},
+		{"print Half(Now())", 2, "t.kvs:1:12: more than one class offers Now; write KorvikBPLibrary.Now or HostProbeLibrary.Now"},
 		{"print Describe(\"Mesh_2\", 255, true)", 0, "Mesh_2 255 yes"},
 		{"print Describe(\"None\", 0, false)", 0, "None 0 no"},
 		{"print Describe(\"a\", 256, true)", 2, "t.kvs:1:21: the integer 256 does not fit uint8 (0 to 255)"},
