@@ -82,8 +82,10 @@ int RunScriptText(const std::string& Source, const std::string& FileName, const 
 	{
 		OutDir += '/';
 	}
+	// A byte-order mark that an editor put in front of the text is not part of the script.
+	const bool bHasBom = Source.size() >= 3 && Source.compare(0, 3, "\xEF\xBB\xBF") == 0;
 	KorvikScript::FDiagnostic Error;
-	std::unique_ptr<KorvikScript::FProgram> Program = KorvikScript::FProgram::Compile(Source, FileName, OutDir, Error);
+	std::unique_ptr<KorvikScript::FProgram> Program = KorvikScript::FProgram::Compile(bHasBom ? Source.substr(3) : Source, FileName, OutDir, Error);
 	if (!Program)
 	{
 		Err << Error.ToString() << "\n";
@@ -114,8 +116,9 @@ int RunScriptText(const std::string& Source, const std::string& FileName, const 
 
 int RunScriptFile(const std::string& Path, const FRunOptions& Options, std::ostream& Out, std::ostream& Err)
 {
+	std::error_code Failure;
 	std::ifstream File(Path, std::ios::binary);
-	if (!File || std::filesystem::is_directory(Path))
+	if (!File || std::filesystem::is_directory(Path, Failure))
 	{
 		Err << Path << ":1:1: cannot open the script file\n";
 		return 2;
@@ -264,7 +267,18 @@ int Main(int Argc, char** Argv)
 		Args.emplace_back(Argv[Index]);
 	}
 	FEngineLoop::Init();
-	const int Status = RunCommand(Args, std::cout, std::cerr);
+	int Status = 2;
+	try
+	{
+		Status = RunCommand(Args, std::cout, std::cerr);
+	}
+	catch (const std::exception& Exception)
+	{
+		// Nothing the host does should throw; if something does, say so instead of aborting.
+		std::cout.flush();
+		std::cerr << "korvik: " << Exception.what() << "\n";
+		Status = 2;
+	}
 	std::cout.flush();
 	FEngineLoop::Exit();
 	return Status;

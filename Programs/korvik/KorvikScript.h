@@ -10,6 +10,10 @@
 
 namespace KorvikScript
 {
+// Every parameter default of every reflected function that does not read as a literal of its
+// parameter's type, one message each (a script calling the function without it would be refused).
+std::vector<std::string> FindUnreadableDefaults();
+
 class FProgram
 {
 public:
@@ -44,6 +48,7 @@ public:
 private:
 	FProgram() = default;
 	friend class FCompiler;
+	friend std::vector<std::string> FindUnreadableDefaults();
 
 	struct FVariable
 	{

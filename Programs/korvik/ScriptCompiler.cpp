@@ -157,6 +157,13 @@ public:
 	FDiagnostic Error;
 	FProgram& Program;
 
+	// Reads the parameter's default value text as a script would; false with Error when it does not read.
+	bool CheckDefault(const FProperty* Param, const std::string& What)
+	{
+		bFailed = false;
+		return CompileDefault({1, 1}, Param, {What, Param, false}) != nullptr;
+	}
+
 	FProperty* AddVariable(const std::string& Name, const FProperty* TypeSource)
 	{
 		FProperty* Property = CloneProperty(TypeSource, FName(Name.c_str()));
@@ -299,7 +306,16 @@ private:
 		{
 			return true;
 		}
-		return Fail(Expr.Pos, Receiver.What + " wants " + DescribeType(Expected) + ", but " + DescribeExpr(Expr) + " is " + TypeName(Actual));
+		std::string Hint;
+		if (Expected->Kind == EPropertyKind::Name && Actual->Kind == EPropertyKind::Str)
+		{
+			Hint = "; write the name itself as a \"string\"";
+		}
+		else if (Expected->Kind == EPropertyKind::Float && Actual->Kind == EPropertyKind::Int && Expr.Kind == EExprKind::Variable)
+		{
+			Hint = "; a variable first set to an integer is an int32 (set it to 5.0, not 5, for a float)";
+		}
+		return Fail(Expr.Pos, Receiver.What + " wants " + DescribeType(Expected) + ", but " + DescribeExpr(Expr) + " is " + TypeName(Actual) + Hint);
 	}
 
 	// Compiles one expression. Expected, when set, is the type the receiver wants; literals take it.
@@ -349,6 +365,11 @@ private:
 			if (!FunctionsNamed(Expr.Text).empty())
 			{
 				Fail(Expr.Pos, "'" + Expr.Text + "' is a function; call it with parentheses: " + Expr.Text + "(...)");
+				return nullptr;
+			}
+			if (Expected && Expected->Kind == EPropertyKind::Enum && Expected->Enum->GetValueByNameString(FString(Expr.Text)) != INDEX_NONE)
+			{
+				Fail(Expr.Pos, "unknown variable '" + Expr.Text + "'; an enumerator is written with its enumeration: " + Utf8(Expected->Enum->GetName()) + "::" + Expr.Text);
 				return nullptr;
 			}
 			Fail(Expr.Pos, "unknown variable '" + Expr.Text + "'" + DidYouMean(NearestNames(Expr.Text, VariableNames())));
@@ -436,12 +457,11 @@ private:
 			return nullptr;
 		}
 		TArray<uint8> IndexCode;
-		const FProperty* IndexType = CompileApart(*Expr.Items[1], TypeOf<int32>(), {"an array index", nullptr, false}, IndexCode);
+		CompileApart(*Expr.Items[1], TypeOf<int32>(), {"an array index", nullptr, false}, IndexCode);
 		if (bFailed)
 		{
 			return nullptr;
 		}
-		(void)IndexType;
 		if (!CheckType(Expr, BaseType->Inner, Expected, Receiver))
 		{
 			return nullptr;
@@ -1174,6 +1194,32 @@ private:
 		return true;
 	}
 };
+
+std::vector<std::string> FindUnreadableDefaults()
+{
+	std::vector<std::string> Problems;
+	std::unique_ptr<FProgram> Program(new FProgram());
+	FCompiler Compiler(*Program, "default");
+	for (UClass* Class : GetAllClasses())
+	{
+		for (UFunction* Function : Class->Functions)
+		{
+			for (const FProperty* Param : Function->ChildProperties)
+			{
+				if (Param->DefaultValueText.IsEmpty())
+				{
+					continue;
+				}
+				const std::string What = "parameter '" + Utf8(Param->GetName()) + "' of " + Utf8(Class->GetName()) + "." + Utf8(Function->GetName());
+				if (!Compiler.CheckDefault(Param, What))
+				{
+					Problems.push_back(Compiler.Error.Message);
+				}
+			}
+		}
+	}
+	return Problems;
+}
 
 FProgram::~FProgram()
 {

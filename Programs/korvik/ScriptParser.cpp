@@ -1,6 +1,7 @@
 // Reads korvik scripts into syntax trees. The language is line based, so each line is tokenised and
 // parsed on its own and every error names the line and column where reading stopped.
 #include "ScriptSyntax.h"
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cerrno>
@@ -63,6 +64,7 @@ public:
 			}
 			if (Char == '#')
 			{
+				CommentAt = At;
 				break;
 			}
 			FToken Token;
@@ -193,7 +195,7 @@ public:
 		End.Kind = ETokenKind::End;
 		End.Pos = {Line, static_cast<int>(Text.size()) + 1};
 		// Trailing blanks and comments do not move the end mark past what was written.
-		size_t Last = Text.find('#') == std::string::npos ? Text.size() : Text.find('#');
+		size_t Last = std::min(CommentAt, Text.size());
 		while (Last > 0 && (Text[Last - 1] == ' ' || Text[Last - 1] == '\t' || Text[Last - 1] == '\r'))
 		{
 			--Last;
@@ -273,6 +275,10 @@ private:
 	int Line;
 	std::vector<FToken> Tokens;
 	size_t Cursor = 0;
+	size_t CommentAt = std::string::npos;
+	int Depth = 0;
+	// Deeper nesting than any script needs would only exhaust the stack.
+	static constexpr int MaxDepth = 100;
 
 	const FToken& Peek(size_t Ahead = 0) const { return Tokens[std::min(Cursor + Ahead, Tokens.size() - 1)]; }
 	const FToken& Next()
@@ -483,6 +489,16 @@ private:
 
 	bool ParseExpr(std::unique_ptr<FExpr>& Out, FDiagnostic& Error)
 	{
+		struct FDepthGuard
+		{
+			int& Depth;
+			explicit FDepthGuard(int& InDepth) : Depth(InDepth) { ++Depth; }
+			~FDepthGuard() { --Depth; }
+		} Guard(Depth);
+		if (Depth > MaxDepth)
+		{
+			return Fail(Error, Peek().Pos, "the expression is nested too deeply (more than " + std::to_string(MaxDepth) + " levels)");
+		}
 		if (!ParsePrimary(Out, Error))
 		{
 			return false;

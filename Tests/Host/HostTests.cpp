@@ -10,6 +10,7 @@
 #include <limits>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace
 {
@@ -87,7 +88,7 @@ TEST(HostScript, ReadingErrorsNameFileLineAndColumn)
 {
 	struct FCase
 	{
-		const char* Source;
+		std::string Source;
 		const char* Message;
 	};
 	const FCase Cases[] = {
@@ -108,6 +109,8 @@ TEST(HostScript, ReadingErrorsNameFileLineAndColumn)
 		{"x = -y", "t.kvs:1:6: expected a number after '-', found 'y'"},
 		{"print \"a\\q\"", "t.kvs:1:9: unknown escape '\\q' in a string (use \\\", \\\\, \\n or \\t)"},
 		{"x = print", "t.kvs:1:5: 'print' starts a statement and cannot stand inside an expression"},
+		{"x = [1] # a comment ] with brackets\ny = (", "t.kvs:2:6: expected a value, found the end of the line (a ')' is missing)"},
+		{"x = " + std::string(150, '(') + "1" + std::string(150, ')'), "t.kvs:1:105: the expression is nested too deeply (more than 100 levels)"},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -135,9 +138,12 @@ TEST(HostScript, CheckingErrorsComeBeforeAnythingRuns)
 		{"x = 5\nAddToBounds(x, (1, 2, 3))", "t.kvs:2:13: parameter 'Data' of AddToBounds wants FMeshData, but the variable 'x' is int32"},
 		{"x = 1\nx = \"s\"", "t.kvs:2:5: the variable 'x' wants int32 (an integer), but this is a string"},
 		{"v = (1, 2, 3)\nv = GeneratePlaneFromBounds()", "t.kvs:2:5: the variable 'v' wants FVector (x, y, z), but a call of GeneratePlaneFromBounds is FMeshData"},
+		{"n = \"abc\"\nStoreMeshData(n, m)",
+			"t.kvs:2:15: parameter 'Name' of StoreMeshData wants FName (a \"string\"), but the variable 'n' is FString; write the name itself as a \"string\""},
 		{"StoreMeshData(5, m)", "t.kvs:1:15: parameter 'Name' of StoreMeshData wants FName (a \"string\"), but this is the integer 5"},
 		{"RetrieveMeshData(\"a\", Found=1)", "t.kvs:1:29: parameter 'Found' of RetrieveMeshData wants bool (true or false), but this is the integer 1"},
 		{"m = MeshData()\nprint m.Verts[0.5]", "t.kvs:2:15: an array index wants int32 (an integer), but this is the number 0.5"},
+		{"r = 2\nprint AxisValue(Axis=r)", "t.kvs:2:22: parameter 'Axis' of AxisValue wants AxisEnum (AxisEnum::E_...), but the variable 'r' is int32"},
 		{"print 99999999999", "t.kvs:1:7: the integer 99999999999 does not fit int32 (-2147483648 to 2147483647)"},
 		{"print [(1, 2, 3), (4, 5)]", "t.kvs:1:19: element 1 of this value wants FVector (x, y, z), but this is a tuple of 2 values"},
 		{"m = MeshData()\nx = 1\nm = MeshData(Verts=[x])",
@@ -374,6 +380,13 @@ TEST(HostScript, ArrayIndexOutOfRangeStopsTheRunWithItsPlace)
 	EXPECT_EQ(Assigned.Err, "t.kvs:2:8: Attempted to access index 0 from array of length 0\n");
 }
 
+TEST(HostScript, CommentsBlankLinesAndByteOrderMarkAreSkipped)
+{
+	const FRun Run = RunScript("\xEF\xBB\xBF# a script saved with a byte-order mark\r\n\r\n\tprint \"a # not a comment\" # a comment\r\nprint 2\r\n");
+	EXPECT_EQ(Run.Status, 0) << Run.Err;
+	EXPECT_EQ(Run.Out, "a # not a comment\n2\n");
+}
+
 TEST(HostScript, MembersAndElementsCanBeAssigned)
 {
 	const FRun Run = RunScript("m = GeneratePlaneFromBounds()\n"
@@ -552,4 +565,138 @@ TEST(HostValues, FloatsPrintAsTheShortestTextThatReadsBack)
 	EXPECT_EQ(KorvikScript::FormatFloat(-0.f), "-0");
 	EXPECT_EQ(KorvikScript::FormatFloat(std::numeric_limits<float>::quiet_NaN()), "nan");
 	EXPECT_EQ(KorvikScript::FormatFloat(-std::numeric_limits<float>::infinity()), "-inf");
+}
+
+// A class of the test program's own: parameter kinds that the library's operations do not all have yet.
+class UHostProbeLibrary : public UBlueprintFunctionLibrary
+{
+	KORVIK_DECLARE_CLASS(UHostProbeLibrary, UBlueprintFunctionLibrary)
+
+public:
+	static void FillOutputs(int32& Count, FVector& Where, bool& Flag)
+	{
+		Count += 1;
+		Where = Where * 2.f;
+		Flag = !Flag;
+	}
+	static int32 AxisValue(AxisEnum Axis) { return static_cast<int32>(Axis); }
+	static float Half(float Value) { return Value * 0.5f; }
+	static float Now() { return -1.f; }
+	static void ResetObject(UObject*& Object) { Object = nullptr; }
+	static FString Describe(FName Name, uint8 Small, bool Flag) { return Name.ToString() + FString(" ") + FString::FromInt(Small) + (Flag ? FString(" yes") : FString(" no")); }
+};
+
+KORVIK_IMPLEMENT_CLASS(UHostProbeLibrary, "/Script/HostTests", nullptr)
+KORVIK_FUNCTION(UHostProbeLibrary, FillOutputs, FUNC_HasDefaults, "int32& Count [out] = 7, FVector& Where = (1, 2, 3), bool& Flag [out] = true")
+KORVIK_FUNCTION(UHostProbeLibrary, AxisValue, FUNC_HasDefaults, "AxisEnum Axis = AxisEnum::E_Y")
+KORVIK_FUNCTION(UHostProbeLibrary, Now, 0, "")
+KORVIK_FUNCTION(UHostProbeLibrary, Half, 0, "float Value")
+KORVIK_FUNCTION(UHostProbeLibrary, ResetObject, 0, "UObject*& Object")
+KORVIK_FUNCTION(UHostProbeLibrary, Describe, 0, "FName Name, uint8 Small, bool Flag")
+
+TEST(HostScript, NewOutputVariablesStartFromTheParameterDefault)
+{
+	const FRun Run = RunScript("FillOutputs(n, w, f)\n"
+							   "print n\n"
+							   "print w\n"
+							   "print f\n"
+							   "FillOutputs(n, w, f)\n"
+							   "print n\n"
+							   "print w\n"
+							   "print f\n"
+							   // Omitted outputs with defaults take the default through a temporary.
+							   "FillOutputs()\n");
+	EXPECT_EQ(Run.Status, 0) << Run.Err;
+	EXPECT_EQ(Run.Out, "8\n(2, 4, 6)\nfalse\n9\n(4, 8, 12)\ntrue\n");
+}
+
+TEST(HostScript, ParameterKindsOfTheirOwn)
+{
+	struct FCase
+	{
+		const char* Source;
+		int Status;
+		const char* Output; // printed text, or the error line
+	};
+	const FCase Cases[] = {
+		{"print AxisValue(AxisEnum::E_Z)", 0, "2"},
+		{"print AxisValue()", 0, "1"},
+		{"print AxisValue(Axis=E_Z)", 2, "t.kvs:1:22: unknown variable 'E_Z'; an enumerator is written with its enumeration: AxisEnum::E_Z"},
+		{"print AxisValue(BooleanType::E_Union)", 2, "t.kvs:1:17: parameter 'Axis' of AxisValue wants AxisEnum (AxisEnum::E_...), but BooleanType::E_Union is BooleanType"},
+		{"print AxisValue(AxisEnum::AxisEnum_MAX)", 2, "t.kvs:1:17: AxisEnum has no enumerator 'AxisEnum_MAX'; it has E_X, E_Y, E_Z, E_None"},
+		{"print Now()", 2, "t.kvs:1:7: more than one class offers Now; write KorvikBPLibrary.Now or HostProbeLibrary.Now"},
+		{"print HostProbeLibrary.Now()", 0, "-1"},
+		{"print Half(3)", 0, "1.5"},
+		{"x = 3.0\nprint Half(x)", 0, "1.5"},
+		{"x = 3\nprint Half(x)", 2,
+			"t.kvs:2:12: parameter 'Value' of Half wants float (a number), but the variable 'x' is int32; a variable first set to an integer is an int32 (set it to 5.0, "
+			"not 5, for a float)"},
+		{"print Half(Now())", 2, "t.kvs:1:12: more than one class offers Now; write KorvikBPLibrary.Now or HostProbeLibrary.Now"},
+		{"print Describe(\"Mesh_2\", 255, true)", 0, "Mesh_2 255 yes"},
+		{"print Describe(\"None\", 0, false)", 0, "None 0 no"},
+		{"print Describe(\"a\", 256, true)", 2, "t.kvs:1:21: the integer 256 does not fit uint8 (0 to 255)"},
+		{"print Describe(\"a\", -1, true)", 2, "t.kvs:1:21: the integer -1 does not fit uint8 (0 to 255)"},
+		// A reference to a base pointer could be pointed elsewhere: only the exact type may go there.
+		{"s = NewEventSink(\"s\")\nResetObject(s)", 2, "t.kvs:2:13: parameter 'Object' of ResetObject wants UObject* (an object or null), but the variable 's' is UKorvikEventSink*"},
+		{"ResetObject(null)", 0, ""},
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FRun Run = RunScript(Case.Source);
+		EXPECT_EQ(Run.Status, Case.Status) << Case.Source << "\n" << Run.Err;
+		const std::string Expected = *Case.Output ? std::string(Case.Output) + "\n" : std::string();
+		EXPECT_EQ(Case.Status == 0 ? Run.Out : Run.Err, Expected) << Case.Source;
+	}
+}
+
+TEST(HostScript, EveryRegisteredDefaultReadsAsItsParameterType)
+{
+	EnsureEngineStarted();
+	const std::vector<std::string> Problems = KorvikScript::FindUnreadableDefaults();
+	std::string All;
+	for (const std::string& Problem : Problems)
+	{
+		All += Problem + "\n";
+	}
+	EXPECT_TRUE(Problems.empty()) << All;
+}
+
+TEST(HostCommands, TheProgramExitsWithTheStatusOfWhatHappened)
+{
+	// The korvik program sits beside this test program in the build folder.
+	const std::filesystem::path Korvik = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "korvik";
+	if (!std::filesystem::exists(Korvik))
+	{
+		GTEST_SKIP() << "korvik is not built beside the tests";
+	}
+	const std::filesystem::path Dir = std::filesystem::path(testing::TempDir()) / "korvik-program";
+	std::filesystem::remove_all(Dir);
+	std::filesystem::create_directories(Dir);
+	struct FCase
+	{
+		const char* Script;
+		int Status;
+		const char* Output;
+	};
+	const FCase Cases[] = {
+		{"m = GeneratePlaneFromBounds()\nprint m\n", 0, "MeshData(Verts=4, Tris=6, Normals=4, UVs=4, Colors=0, Time=0, Updated=false)\n"},
+		{"print 1\nprint GeneratePlaneFromBounds().Verts[9]\n", 1, "1\n"},
+		{"print 1\nGetBound()\n", 2, ""},
+	};
+	int Index = 0;
+	for (const FCase& Case : Cases)
+	{
+		const std::filesystem::path Script = Dir / ("case" + std::to_string(Index++) + ".kvs");
+		std::ofstream(Script) << Case.Script;
+		const std::filesystem::path Printed = Dir / "printed.txt";
+		const std::string Command = Korvik.string() + " run " + Script.string() + " --out " + (Dir / "out").string() + " > " + Printed.string() + " 2>/dev/null";
+		const int Raw = std::system(Command.c_str());
+		ASSERT_TRUE(WIFEXITED(Raw)) << Command;
+		EXPECT_EQ(WEXITSTATUS(Raw), Case.Status) << Case.Script;
+		std::ifstream In(Printed);
+		std::stringstream Text;
+		Text << In.rdbuf();
+		EXPECT_EQ(Text.str(), Case.Output) << Case.Script;
+	}
+	std::filesystem::remove_all(Dir);
 }
