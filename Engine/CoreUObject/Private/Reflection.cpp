@@ -377,7 +377,7 @@ UFunction* BuildFunction(UObject* Outer, UClass* OwnerClass, const char* Name, u
 		uint64 PropertyFlags = CPF_Parm;
 		if (Sig.Passing == EParamPassing::Reference)
 		{
-			PropertyFlags |= CPF_OutParm | (Decl.bOutOnly ? 0 : CPF_ReferenceParm);
+			PropertyFlags |= CPF_OutParm | (Decl.bOutOnly ? uint64(0) : uint64(CPF_ReferenceParm));
 		}
 		else if (Decl.bOutOnly)
 		{
