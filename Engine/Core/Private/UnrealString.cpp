@@ -1,5 +1,6 @@
 #include "UnrealString.h"
 #include <cctype>
+#include <charconv>
 #include <cstdarg>
 #include <cstring>
 #include <locale.h>
@@ -299,19 +300,10 @@ FString FString::Printf(const char* Format, ...)
 
 FString FString::SanitizeFloat(double Value)
 {
+	// The shortest text that reads back to the same float.
 	char Buffer[64];
-	const locale_t Previous = uselocale(CLocale());
-	const float AsFloat = static_cast<float>(Value);
-	for (int Precision = 1; Precision <= 17; ++Precision)
-	{
-		std::snprintf(Buffer, sizeof(Buffer), "%.*g", Precision, static_cast<double>(AsFloat));
-		if (static_cast<float>(std::strtod(Buffer, nullptr)) == AsFloat || AsFloat != AsFloat)
-		{
-			break;
-		}
-	}
-	uselocale(Previous);
-	return FString(Buffer);
+	const auto Result = std::to_chars(Buffer, Buffer + sizeof(Buffer), static_cast<float>(Value));
+	return FString(std::string(Buffer, Result.ptr));
 }
 
 int32 FCString::Atoi(const TCHAR* Text)
