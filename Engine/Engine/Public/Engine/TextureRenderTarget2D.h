@@ -53,7 +53,7 @@ struct FReadSurfaceDataFlags
 {
 	ERangeCompressionMode CompressionMode = RCM_UNorm;
 	ECubeFace CubeFace = CubeFace_MAX;
-	bool bLinearToGamma = true;
+	bool bLinearToGamma = false; // true: colours come back sRGB-encoded (through 8 bits)
 	float MaxDepthRange = 16000.f;
 	int32 MipLevel = 0;
 	int32 ArrayIndex = 0;

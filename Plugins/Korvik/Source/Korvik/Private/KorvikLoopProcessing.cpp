@@ -4,9 +4,9 @@
 
 namespace
 {
-// Single-precision fractions stop telling neighbours apart beyond 2^24 pieces, so no call adds more
-// points than that: a huge Amount cannot ask for more memory than a loop can use.
-constexpr int64 MaxInsertedPoints = 1 << 24;
+// A huge Amount asks for unbounded numbers of points (a tiny mean length over it); one call adds at
+// most this many, so bad input cannot exhaust memory.
+constexpr int64 MaxInsertedPoints = 1 << 22;
 
 void SplitLongSegments(TArray<FVector>& Loop, const TArray<FVector>& Source, float Amount)
 {
