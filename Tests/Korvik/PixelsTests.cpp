@@ -195,3 +195,39 @@ TEST(PixelsReadBack, DrawnTargetIsReadRowAfterRowAndWalked)
 	DestroyObject(Gradient);
 	DestroyObject(Target);
 }
+
+TEST(PixelsReadBack, HostMakersDrawAnImageThatWalksIntoAnOutline)
+{
+	UFunction* NewTarget = FindLibraryFunction("KorvikHostLibrary", "NewRenderTarget");
+	UFunction* LoadImage = FindLibraryFunction("KorvikHostLibrary", "LoadImageMaterial");
+	ASSERT_NE(NewTarget, nullptr);
+	ASSERT_NE(LoadImage, nullptr);
+	FParamBlock TargetCall(NewTarget);
+	TargetCall.Param<int32>("Width") = 24;
+	TargetCall.Param<int32>("Height") = 24;
+	TargetCall.Call();
+	UTextureRenderTarget2D* Target = TargetCall.Return<UTextureRenderTarget2D*>();
+	ASSERT_NE(Target, nullptr);
+	FParamBlock ImageCall(LoadImage);
+	// The example image, found from this file's place in the source tree.
+	std::string Root = __FILE__;
+	Root = Root.substr(0, Root.rfind("/Tests/"));
+	ImageCall.Param<FString>("Path") = FString(Root + "/examples/pixels_house.png");
+	ImageCall.Call();
+	UMaterialInstanceDynamic* House = ImageCall.Return<UMaterialInstanceDynamic*>();
+	ASSERT_NE(House, nullptr);
+	UKismetRenderingLibrary::DrawMaterialToRenderTarget(nullptr, Target, House);
+	TArray<FLinearColor> Pixels;
+	UKorvikBPLibrary::GetPixelsAsLinearColor(Target, Pixels);
+	ASSERT_EQ(Pixels.Num(), 24 * 24);
+	FMeshData Outline;
+	ASSERT_TRUE(UKorvikBPLibrary::WalkPixels(Pixels, 24, 240.f, Outline, 0.f));
+	EXPECT_EQ(Outline.Verts.Num(), 14);
+	EXPECT_EQ(Outline.Verts[0], FVector(-10, -90, 0)) << "the roof's tip";
+
+	FParamBlock Bad(NewTarget);
+	Bad.Param<int32>("Width") = -3;
+	Bad.Param<int32>("Height") = 24;
+	Bad.Call();
+	EXPECT_EQ(Bad.Return<UTextureRenderTarget2D*>(), nullptr);
+}
