@@ -397,6 +397,8 @@ const bool GEngineStarted = [] {
 BENCHMARK(BM_MapSurface)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetEdgeLoopFromMeshData)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RandomPointOnSurface)->Args({250000, 200})->Args({1000000, 200})->Unit(benchmark::kMillisecond)->UseRealTime();
+// 100,000 draws from a million triangles: about a minute and a half, since every draw walks the map.
+BENCHMARK(BM_RandomPointOnSurface)->Args({1000000, 100000})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WeightedTriMapRebuild)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WalkPixels)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime();
 
