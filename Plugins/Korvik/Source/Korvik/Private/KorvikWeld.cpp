@@ -1,0 +1,211 @@
+// Welding vertices by cell, dropping unused vertices, pairing vertices with a list of positions,
+// deleting triangles and shifting vertices at random.
+#include "KorvikBPLibrary.h"
+#include "KorvikCells.h"
+#include <cstdlib>
+#include <limits>
+
+using KorvikCells::CellOf;
+using KorvikCells::IsVertexIndex;
+
+FMeshData UKorvikBPLibrary::WeldMeshData(FMeshData& Data, float Tol, bool InPlace, bool RemoveUnused)
+{
+	FMeshData Result;
+	const int32 NumNormals = Data.Normals.Num();
+	if (!InPlace)
+	{
+		Result = Data;
+	}
+	FMeshData& Target = InPlace ? Data : Result;
+	// Tol counts cells per unit; a negative or NaN one falls back to unit cells.
+	const float Scale = Tol >= 0.f ? Tol : 1.f;
+	const int32 NumVerts = Target.Verts.Num();
+
+	// The survivor of each vertex once a corner has met it, so that each merged vertex adds its normal
+	// to its survivor exactly once however many corners use it.
+	TArray<int32> SurvivorOf;
+	SurvivorOf.Init(INDEX_NONE, NumVerts);
+	TMap<FCoord, int32> Survivors;
+	for (int32 Corner = 0, NumEntries = Target.Tris.Num(); Corner < NumEntries; ++Corner)
+	{
+		const int32 Vertex = Target.Tris[Corner];
+		if (!IsVertexIndex(Vertex, NumVerts))
+		{
+			continue;
+		}
+		int32 Survivor = SurvivorOf[Vertex];
+		if (Survivor == INDEX_NONE)
+		{
+			const FCoord Cell = CellOf(Target.Verts[Vertex], Scale);
+			if (const int32* Found = Survivors.Find(Cell))
+			{
+				Survivor = *Found;
+				if (Survivor < NumNormals && Vertex < NumNormals)
+				{
+					Target.Normals[Survivor] += Target.Normals[Vertex];
+				}
+			}
+			else
+			{
+				Survivors.Add(Cell, Vertex);
+				Survivor = Vertex;
+			}
+			SurvivorOf[Vertex] = Survivor;
+		}
+		// Meshes without normals are welded all the same, only without the sums.
+		Target.Tris[Corner] = Survivor;
+	}
+
+	if (RemoveUnused)
+	{
+		RemoveUnusedVerts(Target, false, true);
+	}
+	for (FVector& Normal : Target.Normals)
+	{
+		Normal.Normalize();
+	}
+	return Result;
+}
+
+FMeshData UKorvikBPLibrary::RemoveUnusedVerts(FMeshData& Data, bool RemoveDegen, bool InPlace)
+{
+	const int32 NumTris = Data.Tris.Num() / 3;
+	const int32 NumVerts = Data.Verts.Num();
+	const int32 NumNormals = Data.Normals.Num();
+	const int32 NumUVs = Data.UVs.Num();
+	const int32 NumColors = Data.Colors.Num();
+
+	FMeshData Built;
+	Built.Tris.Reserve(NumTris * 3);
+	TArray<int32> NewIndex;
+	NewIndex.Init(INDEX_NONE, NumVerts);
+	for (int32 Tri = 0; Tri < NumTris; ++Tri)
+	{
+		const int32 Corners[3] = {Data.Tris[3 * Tri], Data.Tris[3 * Tri + 1], Data.Tris[3 * Tri + 2]};
+		if (RemoveDegen && (Corners[0] == Corners[1] || Corners[0] == Corners[2] || Corners[1] == Corners[2]))
+		{
+			continue;
+		}
+		// A triangle with a corner that names no vertex is dropped whole, so the index list keeps
+		// holding whole triangles.
+		if (!IsVertexIndex(Corners[0], NumVerts) || !IsVertexIndex(Corners[1], NumVerts) || !IsVertexIndex(Corners[2], NumVerts))
+		{
+			continue;
+		}
+		for (const int32 Vertex : Corners)
+		{
+			int32& Mapped = NewIndex[Vertex];
+			if (Mapped == INDEX_NONE)
+			{
+				Mapped = Built.Verts.Add(Data.Verts[Vertex]);
+				if (Vertex < NumNormals)
+				{
+					Built.Normals.Add(Data.Normals[Vertex]);
+				}
+				if (Vertex < NumUVs)
+				{
+					Built.UVs.Add(Data.UVs[Vertex]);
+				}
+				if (Vertex < NumColors)
+				{
+					Built.Colors.Add(Data.Colors[Vertex]);
+				}
+			}
+			Built.Tris.Add(Mapped);
+		}
+	}
+	if (InPlace)
+	{
+		Data = std::move(Built);
+		return FMeshData();
+	}
+	return Built;
+}
+
+void UKorvikBPLibrary::DeleteTriangle(FMeshData& Data, int32 TriIndex, bool DoSwap)
+{
+	const int32 NumEntries = Data.Tris.Num();
+	// Only whole triangles are deleted: a position inside a triangle would take corners of two.
+	if (NumEntries < 3 || TriIndex < 0 || TriIndex > NumEntries - 3 || TriIndex % 3 != 0)
+	{
+		return;
+	}
+	if (DoSwap)
+	{
+		for (int32 Corner = 0; Corner < 3; ++Corner)
+		{
+			if (TriIndex + Corner != NumEntries - 3 + Corner)
+			{
+				Data.Tris.Swap(TriIndex + Corner, NumEntries - 3 + Corner);
+			}
+		}
+		Data.Tris.RemoveAt(NumEntries - 3, 3);
+	}
+	else
+	{
+		Data.Tris.RemoveAt(TriIndex, 3);
+	}
+}
+
+namespace
+{
+// One draw: the low 15 bits of the C library's generator, scaled into [0, 1].
+float DrawUnit() { return static_cast<float>(std::rand() & 0x7FFF) * 3.0518509e-05f; }
+
+float DrawDistance(float MinDist, float MaxDist) { return MinDist + (MaxDist - MinDist) * DrawUnit(); }
+
+FVector DrawDirection()
+{
+	float X, Y, Z, LengthSquared;
+	do
+	{
+		X = 2.f * DrawUnit() - 1.f;
+		Y = 2.f * DrawUnit() - 1.f;
+		Z = 2.f * DrawUnit() - 1.f;
+		LengthSquared = X * X + Y * Y + Z * Z;
+	} while (LengthSquared > 1.f || LengthSquared < 1e-4f);
+	return FVector(X, Y, Z) * FMath::InvSqrt(LengthSquared);
+}
+} // namespace
+
+FMeshData UKorvikBPLibrary::RandomShiftMeshDataVerts(FMeshData& Data, float MinDist, float MaxDist, float Tol)
+{
+	FMeshData Result = Data;
+	// Tol is the cell width. A width of zero (or NaN) means no two distinct positions share a cell:
+	// an infinite scale sends every position to the cell of its own exact position.
+	const float Scale = (Tol == 0.f || FMath::IsNaN(Tol)) ? std::numeric_limits<float>::infinity() : 1.f / Tol;
+	const int32 NumNormals = Data.Normals.Num();
+	TMap<FCoord, FVector> Placed;
+	for (int32 Index = 0, NumVerts = Data.Verts.Num(); Index < NumVerts; ++Index)
+	{
+		const FVector& Position = Data.Verts[Index];
+		const FCoord Cell = CellOf(Position, Scale);
+		if (const FVector* Found = Placed.Find(Cell))
+		{
+			Result.Verts[Index] = *Found;
+			continue;
+		}
+		FVector Moved;
+		if (Index < NumNormals)
+		{
+			const float Along = DrawDistance(MinDist, MaxDist);
+			const FVector Direction = DrawDirection();
+			const float AlongNormal = DrawDistance(MinDist, MaxDist);
+			Moved = Position + Data.Normals[Index] * AlongNormal + Direction * Along;
+		}
+		else
+		{
+			const float Along = DrawDistance(MinDist, MaxDist);
+			const FVector Direction = DrawDirection();
+			Moved = Position + Direction * Along;
+		}
+		Result.Verts[Index] = Moved;
+		Placed.Add(Cell, Moved);
+	}
+	return Result;
+}
+
+KORVIK_FUNCTION(UKorvikBPLibrary, WeldMeshData, 0, "FMeshData& Data, float Tol, bool InPlace, bool RemoveUnused")
+KORVIK_FUNCTION(UKorvikBPLibrary, RemoveUnusedVerts, 0, "FMeshData& Data, bool RemoveDegen, bool InPlace")
+KORVIK_FUNCTION(UKorvikBPLibrary, DeleteTriangle, 0, "FMeshData& Data, int32 TriIndex, bool DoSwap")
+KORVIK_FUNCTION(UKorvikBPLibrary, RandomShiftMeshDataVerts, 0, "FMeshData& Data, float MinDist, float MaxDist, float Tol")
