@@ -40,7 +40,28 @@ public:
 
 	// ---- OBJ files ----
 
-	// ---- Triangle primitives and interpolation ----
+	// ---- Triangle primitives and interpolation (KorvikTriangles.cpp) ----
+	// Unit normal (p3 - p1) x (p2 - p1); a cross product with squared length of 1e-8 or less is
+	// returned as it is (zero for collinear points).
+	static FVector TriNormal(FVector& p1, FVector& p2, FVector& p3);
+	// Exactly the negation of TriNormal.
+	static FVector InvTriNormal(FVector& p1, FVector& p2, FVector& p3);
+	// The triangle's area (half the length of the cross product), despite the name.
+	static float TriangleRadius(FVector& A, FVector& B, FVector& C);
+	// Squared distance.
+	static float FastDist(FVector A, FVector B);
+	// The corners of the triangle at Tris position Tri; outputs are left alone when there is none.
+	static void GetTriangle(FMeshData& Data, int32 Tri, FVector& A, FVector& B, FVector& C);
+	// 0, 1 or 2 for the first corner holding TriIndex, -1 if none does.
+	static int32 GetThisTriIndex(int32 A, int32 B, int32 C, int32 TriIndex);
+	// The first corner that is neither Check1 nor Check2, else A.
+	static int32 GetMissingTriIndex(int32 A, int32 B, int32 C, int32 Check1, int32 Check2);
+	// The lowest index within GoodEnough of Loc, else the nearest (lowest index on ties), -1 if none.
+	static int32 GetClosestVert(FMeshData& Data, FVector Loc, float GoodEnough);
+	// Area-weighted interpolation with unsigned sub-triangle areas (no extrapolation outside).
+	static float TriInterpFloat(FVector& Point, FVector& A, FVector& B, FVector& C, float& VA, float& VB, float& VC);
+	static FVector TriInterpVector(FVector& Point, FVector& A, FVector& B, FVector& C, FVector& VA, FVector& VB, FVector& VC);
+	static FVector2D TriInterpVector2D(FVector& Point, FVector& A, FVector& B, FVector& C, FVector2D& VA, FVector2D& VB, FVector2D& VC);
 
 	// ---- Point tests, projections and intersections ----
 
