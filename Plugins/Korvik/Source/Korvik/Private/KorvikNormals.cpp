@@ -75,6 +75,31 @@ void UKorvikBPLibrary::SplitNormals(FMeshData& Data)
 	}
 }
 
+void UKorvikBPLibrary::SetNormalsToFace(FMeshData& Data, bool SplitNormalsFirst)
+{
+	if (SplitNormalsFirst)
+	{
+		SplitNormals(Data);
+	}
+	const int32 NumVerts = Data.Verts.Num();
+	// Vertices that no triangle uses keep the library's default normal for flat geometry.
+	Data.Normals.Init(FVector(0.f, 0.f, 1.f), NumVerts);
+	for (int32 Tri = 0, NumTris = Data.Tris.Num() / 3; Tri < NumTris; ++Tri)
+	{
+		const int32 A = Data.Tris[3 * Tri];
+		const int32 B = Data.Tris[3 * Tri + 1];
+		const int32 C = Data.Tris[3 * Tri + 2];
+		if (!IsVertexIndex(A, NumVerts) || !IsVertexIndex(B, NumVerts) || !IsVertexIndex(C, NumVerts))
+		{
+			continue;
+		}
+		const FVector Normal = TriNormal(Data.Verts[A], Data.Verts[B], Data.Verts[C]);
+		Data.Normals[A] = Normal;
+		Data.Normals[B] = Normal;
+		Data.Normals[C] = Normal;
+	}
+}
+
 void UKorvikBPLibrary::SoftenNormals(FMeshData& Data, float Alpha, float AvgAlpha)
 {
 	const int32 NumVerts = Data.Verts.Num();
@@ -165,6 +190,7 @@ void UKorvikBPLibrary::ScaleMeshDataByNormals(FMeshData& Data, float Amount)
 	}
 }
 
+KORVIK_FUNCTION(UKorvikBPLibrary, SetNormalsToFace, 0, "FMeshData& Data, bool SplitNormalsFirst")
 KORVIK_FUNCTION(UKorvikBPLibrary, SplitNormals, 0, "FMeshData& Data")
 KORVIK_FUNCTION(UKorvikBPLibrary, SoftenNormals, 0, "FMeshData& Data, float Alpha, float AvgAlpha")
 KORVIK_FUNCTION(UKorvikBPLibrary, ScaleMeshDataByNormals, 0, "FMeshData& Data, float Amount")

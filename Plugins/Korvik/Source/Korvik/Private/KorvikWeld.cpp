@@ -122,6 +122,69 @@ FMeshData UKorvikBPLibrary::RemoveUnusedVerts(FMeshData& Data, bool RemoveDegen,
 	return Built;
 }
 
+void UKorvikBPLibrary::RediscoverVerts(FMeshData& Data, TArray<FVector>& Verts, float GoodEnough, TMap<int32, int32>& Remap, bool Reverse)
+{
+	const int32 NumListed = Verts.Num();
+	const int32 NumVerts = Data.Verts.Num();
+	// Half-unit cells over the list; a later position in a cell replaces an earlier one.
+	TMap<FCoord, int32> ListedCells;
+	for (int32 Listed = 0; Listed < NumListed; ++Listed)
+	{
+		ListedCells.Add(CellOf(Verts[Listed], 2.f), Listed);
+	}
+
+	constexpr int32 NoCellMatch = -2;
+	TArray<int32> CellMatch;
+	CellMatch.SetNum(NumVerts);
+	// With Reverse set, the keys are listed points. A point that some vertex found in its own cell is
+	// taken: the nearest-point fallback of a vertex elsewhere (an interior vertex, for a border list)
+	// must not replace that pairing, or a border point would end up on an interior vertex.
+	TArray<uint8> TakenByCell;
+	TakenByCell.Init(0, Reverse ? NumListed : 0);
+	int32 NumTaken = 0;
+	bool bAnyMiss = false;
+	for (int32 Index = 0; Index < NumVerts; ++Index)
+	{
+		const int32* Found = ListedCells.Find(CellOf(Data.Verts[Index], 2.f));
+		CellMatch[Index] = Found ? *Found : NoCellMatch;
+		bAnyMiss |= Found == nullptr;
+		if (Found && Reverse && !TakenByCell[*Found])
+		{
+			TakenByCell[*Found] = 1;
+			++NumTaken;
+		}
+	}
+	// When every listed point is taken, every fallback pairing would be refused: skip the scans.
+	const bool bNeedFallback = bAnyMiss && (!Reverse || NumTaken < NumListed || NumListed == 0);
+	FMeshData Scratch;
+	if (bNeedFallback)
+	{
+		Scratch.Verts = Verts;
+	}
+
+	for (int32 Index = 0; Index < NumVerts; ++Index)
+	{
+		int32 Listed = CellMatch[Index];
+		const bool bFromCell = Listed != NoCellMatch;
+		if (!bFromCell)
+		{
+			if (!bNeedFallback)
+			{
+				continue;
+			}
+			Listed = GetClosestVert(Scratch, Data.Verts[Index], GoodEnough);
+		}
+		if (!Reverse)
+		{
+			Remap.Add(Index, Listed);
+		}
+		else if (bFromCell || Listed < 0 || !TakenByCell[Listed])
+		{
+			Remap.Add(Listed, Index);
+		}
+	}
+}
+
 void UKorvikBPLibrary::DeleteTriangle(FMeshData& Data, int32 TriIndex, bool DoSwap)
 {
 	const int32 NumEntries = Data.Tris.Num();
@@ -164,7 +227,7 @@ FVector DrawDirection()
 		Z = 2.f * DrawUnit() - 1.f;
 		LengthSquared = X * X + Y * Y + Z * Z;
 	} while (LengthSquared > 1.f || LengthSquared < 1e-4f);
-	return FVector(X, Y, Z) * FMath::InvSqrt(LengthSquared);
+	return FVector(X, Y, Z) * (1.f / FMath::Sqrt(LengthSquared));
 }
 } // namespace
 
@@ -207,5 +270,6 @@ FMeshData UKorvikBPLibrary::RandomShiftMeshDataVerts(FMeshData& Data, float MinD
 
 KORVIK_FUNCTION(UKorvikBPLibrary, WeldMeshData, 0, "FMeshData& Data, float Tol, bool InPlace, bool RemoveUnused")
 KORVIK_FUNCTION(UKorvikBPLibrary, RemoveUnusedVerts, 0, "FMeshData& Data, bool RemoveDegen, bool InPlace")
+KORVIK_FUNCTION(UKorvikBPLibrary, RediscoverVerts, 0, "FMeshData& Data, TArray<FVector>& Verts, float GoodEnough, TMap<int32, int32>& Remap [out], bool Reverse")
 KORVIK_FUNCTION(UKorvikBPLibrary, DeleteTriangle, 0, "FMeshData& Data, int32 TriIndex, bool DoSwap")
 KORVIK_FUNCTION(UKorvikBPLibrary, RandomShiftMeshDataVerts, 0, "FMeshData& Data, float MinDist, float MaxDist, float Tol")
