@@ -3,7 +3,8 @@
 // - RemoveUnusedVerts against meshoptimizer's fetch remap (used vertices in first-use order);
 // - AppendMeshData against appending the same arrays to standard vectors;
 // - ApartMeshData against a union-find labelling of the triangles by shared vertex;
-// - SplitNormals and SoftenNormals against a plain copy of the mesh.
+// - SplitNormals and SoftenNormals against a plain copy of the mesh;
+// - RediscoverVerts' nearest-point fallback against scanning the whole list for every vertex.
 // Each runs at two sizes; "ratio" is our time over the peer's, "ns_per_tri" shows the growth.
 #include "KorvikBPLibrary.h"
 #include <benchmark/benchmark.h>
@@ -296,6 +297,46 @@ void BM_SoftenNormals_vs_copy(benchmark::State& State)
 	Report(State, Ours, Peer, Input.Tris.Num() / 3);
 }
 BENCHMARK(BM_SoftenNormals_vs_copy)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A border ring that lies next to the mesh's vertices, not on them, so that every vertex takes the
+// nearest-point fallback; the peer is the plain scan of the whole ring for every vertex.
+void BM_RediscoverVerts_fallback_vs_scan(benchmark::State& State)
+{
+	FMeshData Input = Grid(static_cast<int32>(State.range(0)));
+	const int32 Side = static_cast<int32>(std::sqrt(static_cast<double>(Input.Verts.Num()))) - 1;
+	TArray<FVector> Ring;
+	for (int32 Step = 0; Step < 4 * Side; ++Step)
+	{
+		const int32 Leg = Step / Side, Along = Step % Side;
+		const float A = static_cast<float>(Along), S = static_cast<float>(Side);
+		const FVector Corner[4] = {FVector(A, 0.f, 0.f), FVector(S, A, 0.f), FVector(S - A, S, 0.f), FVector(0.f, S - A, 0.f)};
+		Ring.Add(Corner[Leg] + FVector(0.6f, 0.6f, 0.f));
+	}
+	FMeshData RingMesh;
+	RingMesh.Verts = Ring;
+	double Ours = 0.0, Peer = 0.0;
+	for (auto _ : State)
+	{
+		TMap<int32, int32> Remap;
+		const double Time = Seconds([&] { UKorvikBPLibrary::RediscoverVerts(Input, Ring, 0.001f, Remap, true); });
+		TMap<int32, int32> Scanned;
+		Peer += Seconds([&] {
+			for (int32 Index = 0; Index < Input.Verts.Num(); ++Index)
+			{
+				Scanned.Add(UKorvikBPLibrary::GetClosestVert(RingMesh, Input.Verts[Index], 0.001f), Index);
+			}
+		});
+		if (!Remap.OrderIndependentCompareEqual(Scanned))
+		{
+			State.SkipWithError("the fallback and the scan disagree");
+		}
+		Ours += Time;
+		State.SetIterationTime(Time);
+	}
+	Report(State, Ours, Peer, Input.Tris.Num() / 3);
+	State.counters["ring_points"] = Ring.Num();
+}
+BENCHMARK(BM_RediscoverVerts_fallback_vs_scan)->Arg(50000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

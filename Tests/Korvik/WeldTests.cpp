@@ -291,6 +291,53 @@ TEST(RediscoverVerts, ReversedBorderPointsAreNotTakenByInteriorVertices)
 	EXPECT_EQ(OneMap.FindRef(0), 2);
 }
 
+// The nearest-point fallback over long lists gives exactly what a scan of the whole list gives:
+// duplicates, ties and every kind of GoodEnough included.
+TEST(RediscoverVerts, FallbackMatchesAScanOfTheWholeList)
+{
+	std::srand(99);
+	auto Coordinate = [] { return static_cast<float>(std::rand() % 9 - 4) * 1.5f; };
+	TArray<FVector> List;
+	for (int32 Index = 0; Index < 400; ++Index)
+	{
+		List.Add(FVector(Coordinate(), Coordinate(), Coordinate()));
+	}
+	List.Add(FVector(NaN(), 0.f, 0.f));
+	List.Add(FVector(Inf(), 0.f, 0.f));
+	FMeshData Mesh;
+	for (int32 Index = 0; Index < 300; ++Index)
+	{
+		const float Spread = static_cast<float>(std::rand() % 1000) / 1000.f;
+		Mesh.Verts.Add(FVector(Coordinate() + Spread, Coordinate() - 0.3f * Spread, Coordinate() + 0.7f));
+	}
+	Mesh.Verts.Add(FVector(NaN(), 1.f, 1.f));
+	Mesh.Verts.Add(FVector(1e30f, 0.f, 0.f));
+	FMeshData Whole;
+	Whole.Verts = List;
+	for (const float GoodEnough : {0.f, 0.5f, 1.6f, 3.f, -2.f, NaN(), 1e20f})
+	{
+		TMap<int32, int32> Remap;
+		UKorvikBPLibrary::RediscoverVerts(Mesh, List, GoodEnough, Remap, false);
+		ASSERT_EQ(Remap.Num(), Mesh.Verts.Num());
+		for (int32 Index = 0; Index < Mesh.Verts.Num(); ++Index)
+		{
+			const FVector& Vert = Mesh.Verts[Index];
+			int32 InCell = -1;
+			for (int32 Listed = 0; Listed < List.Num(); ++Listed)
+			{
+				const FVector& Point = List[Listed];
+				if (FMath::IsFinite(Vert.X) && FMath::IsFinite(Point.X) && std::fabs(Vert.X) < 1e6f && static_cast<int32>(2.f * Point.X) == static_cast<int32>(2.f * Vert.X) &&
+					static_cast<int32>(2.f * Point.Y) == static_cast<int32>(2.f * Vert.Y) && static_cast<int32>(2.f * Point.Z) == static_cast<int32>(2.f * Vert.Z))
+				{
+					InCell = Listed;
+				}
+			}
+			const int32 Expected = InCell >= 0 ? InCell : UKorvikBPLibrary::GetClosestVert(Whole, Vert, GoodEnough);
+			EXPECT_EQ(Remap.FindRef(Index), Expected) << "vertex " << Index << ", GoodEnough " << GoodEnough;
+		}
+	}
+}
+
 TEST(RediscoverVerts, BadInputAndAMillionCoincidentVertices)
 {
 	for (const FMeshData& Bad : BadMeshes())

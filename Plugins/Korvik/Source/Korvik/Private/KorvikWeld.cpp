@@ -2,8 +2,11 @@
 // deleting triangles and shifting vertices at random.
 #include "KorvikBPLibrary.h"
 #include "KorvikCells.h"
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 using KorvikCells::CellOf;
 using KorvikCells::IsVertexIndex;
@@ -122,6 +125,226 @@ FMeshData UKorvikBPLibrary::RemoveUnusedVerts(FMeshData& Data, bool RemoveDegen,
 	return Built;
 }
 
+namespace
+{
+// The nearest-point fallback of RediscoverVerts, kept cheap on long lists: a k-d tree narrows each
+// search to the listed points that can decide it (every point within GoodEnough, and every point as
+// near as the nearest), and GetClosestVert picks among those, in list order, exactly as it would
+// over the whole list. Points at one position are entered once, under their lowest index, since the
+// later ones can never win.
+class FListedPointSearch
+{
+public:
+	void Build(const TArray<FVector>& Points)
+	{
+		TMap<FCoord, int32> Seen;
+		Entries.reserve(static_cast<size_t>(Points.Num()));
+		for (int32 Index = 0; Index < Points.Num(); ++Index)
+		{
+			const FVector& Point = Points[Index];
+			// A point with a coordinate that is not finite is never at a finite distance.
+			if (!FMath::IsFinite(Point.X) || !FMath::IsFinite(Point.Y) || !FMath::IsFinite(Point.Z))
+			{
+				continue;
+			}
+			const FCoord Key(KorvikCells::CoordinateBits(Point.X), KorvikCells::CoordinateBits(Point.Y), KorvikCells::CoordinateBits(Point.Z), 1);
+			if (Seen.Contains(Key))
+			{
+				continue;
+			}
+			Seen.Add(Key, Index);
+			Entries.push_back({{Point.X, Point.Y, Point.Z}, Index});
+		}
+		Arrange(0, static_cast<int32>(Entries.size()), 0);
+	}
+
+	int32 ClosestListed(const TArray<FVector>& Points, const FVector& Loc, float GoodEnough)
+	{
+		Subset.Verts.Reset();
+		Chosen.Reset();
+		const float Limit = GoodEnough * GoodEnough;
+		if (FMath::IsFinite(Loc.X) && FMath::IsFinite(Loc.Y) && FMath::IsFinite(Loc.Z) && !Entries.empty())
+		{
+			const double Query[3] = {Loc.X, Loc.Y, Loc.Z};
+			double Reach = std::numeric_limits<double>::infinity();
+			Nearest(0, static_cast<int32>(Entries.size()), 0, Query, Reach);
+			if (static_cast<double>(Limit) > Reach)
+			{
+				Reach = Limit;
+			}
+			if (!std::isfinite(Reach))
+			{
+				// GoodEnough beyond any finite reach: the whole list decides.
+				FMeshData Whole;
+				Whole.Verts = Points;
+				return UKorvikBPLibrary::GetClosestVert(Whole, Loc, GoodEnough);
+			}
+			// Widened past single-precision rounding of the squared distances.
+			Reach = Reach * (1.0 + 1e-5) + 1e-30;
+			Within(0, static_cast<int32>(Entries.size()), 0, Query, Reach);
+			Chosen.Sort();
+			for (const int32 Index : Chosen)
+			{
+				Subset.Verts.Add(Points[Index]);
+			}
+		}
+		const int32 Found = UKorvikBPLibrary::GetClosestVert(Subset, Loc, GoodEnough);
+		return Found < 0 ? -1 : Chosen[Found];
+	}
+
+private:
+	struct FEntry
+	{
+		double Position[3];
+		int32 Index;
+	};
+	static constexpr int32 LeafSize = 8;
+
+	// An implicit tree: the middle entry of a range splits it on the axis of its depth. Each node
+	// keeps the box of its points, under the index of its middle entry (a leaf under its first), so a
+	// search skips every node whose box lies beyond its reach.
+	struct FBox
+	{
+		double Min[3];
+		double Max[3];
+	};
+
+	static int32 NodeKey(int32 Begin, int32 End) { return End - Begin <= LeafSize ? Begin : (Begin + End) / 2; }
+
+	void Arrange(int32 Begin, int32 End, int32 Depth)
+	{
+		if (Begin >= End)
+		{
+			return;
+		}
+		if (Boxes.size() != Entries.size())
+		{
+			Boxes.resize(Entries.size());
+		}
+		FBox& Box = Boxes[static_cast<size_t>(NodeKey(Begin, End))];
+		for (int32 Axis = 0; Axis < 3; ++Axis)
+		{
+			Box.Min[Axis] = std::numeric_limits<double>::infinity();
+			Box.Max[Axis] = -std::numeric_limits<double>::infinity();
+		}
+		for (int32 Entry = Begin; Entry < End; ++Entry)
+		{
+			for (int32 Axis = 0; Axis < 3; ++Axis)
+			{
+				Box.Min[Axis] = std::min(Box.Min[Axis], Entries[static_cast<size_t>(Entry)].Position[Axis]);
+				Box.Max[Axis] = std::max(Box.Max[Axis], Entries[static_cast<size_t>(Entry)].Position[Axis]);
+			}
+		}
+		if (End - Begin <= LeafSize)
+		{
+			return;
+		}
+		const int32 Axis = Depth % 3;
+		const int32 Middle = (Begin + End) / 2;
+		std::nth_element(Entries.begin() + Begin, Entries.begin() + Middle, Entries.begin() + End,
+			[Axis](const FEntry& A, const FEntry& B) { return A.Position[Axis] < B.Position[Axis]; });
+		Arrange(Begin, Middle, Depth + 1);
+		Arrange(Middle + 1, End, Depth + 1);
+	}
+
+	static double SquaredDistance(const FEntry& Entry, const double Query[3])
+	{
+		const double DX = Entry.Position[0] - Query[0];
+		const double DY = Entry.Position[1] - Query[1];
+		const double DZ = Entry.Position[2] - Query[2];
+		return DX * DX + DY * DY + DZ * DZ;
+	}
+
+	// The squared distance from the query to the box of a node (0 inside), or infinity for no node.
+	double BoxDistance(int32 Begin, int32 End, const double Query[3]) const
+	{
+		if (Begin >= End)
+		{
+			return std::numeric_limits<double>::infinity();
+		}
+		const FBox& Box = Boxes[static_cast<size_t>(NodeKey(Begin, End))];
+		double Sum = 0.0;
+		for (int32 Axis = 0; Axis < 3; ++Axis)
+		{
+			const double Below = Box.Min[Axis] - Query[Axis];
+			const double Above = Query[Axis] - Box.Max[Axis];
+			const double Gap = Below > 0.0 ? Below : (Above > 0.0 ? Above : 0.0);
+			Sum += Gap * Gap;
+		}
+		return Sum;
+	}
+
+	void Nearest(int32 Begin, int32 End, int32 Depth, const double Query[3], double& Best) const
+	{
+		if (End - Begin <= LeafSize)
+		{
+			for (int32 Entry = Begin; Entry < End; ++Entry)
+			{
+				Best = std::min(Best, SquaredDistance(Entries[static_cast<size_t>(Entry)], Query));
+			}
+			return;
+		}
+		const int32 Middle = (Begin + End) / 2;
+		Best = std::min(Best, SquaredDistance(Entries[static_cast<size_t>(Middle)], Query));
+		const double Left = BoxDistance(Begin, Middle, Query);
+		const double Right = BoxDistance(Middle + 1, End, Query);
+		if (Left <= Right)
+		{
+			if (Left <= Best)
+			{
+				Nearest(Begin, Middle, Depth + 1, Query, Best);
+			}
+			if (Right <= Best)
+			{
+				Nearest(Middle + 1, End, Depth + 1, Query, Best);
+			}
+		}
+		else
+		{
+			if (Right <= Best)
+			{
+				Nearest(Middle + 1, End, Depth + 1, Query, Best);
+			}
+			if (Left <= Best)
+			{
+				Nearest(Begin, Middle, Depth + 1, Query, Best);
+			}
+		}
+	}
+
+	void Within(int32 Begin, int32 End, int32 Depth, const double Query[3], double Reach)
+	{
+		if (Begin >= End || BoxDistance(Begin, End, Query) > Reach)
+		{
+			return;
+		}
+		if (End - Begin <= LeafSize)
+		{
+			for (int32 Entry = Begin; Entry < End; ++Entry)
+			{
+				if (SquaredDistance(Entries[static_cast<size_t>(Entry)], Query) <= Reach)
+				{
+					Chosen.Add(Entries[static_cast<size_t>(Entry)].Index);
+				}
+			}
+			return;
+		}
+		const int32 Middle = (Begin + End) / 2;
+		if (SquaredDistance(Entries[static_cast<size_t>(Middle)], Query) <= Reach)
+		{
+			Chosen.Add(Entries[static_cast<size_t>(Middle)].Index);
+		}
+		Within(Begin, Middle, Depth + 1, Query, Reach);
+		Within(Middle + 1, End, Depth + 1, Query, Reach);
+	}
+
+	std::vector<FBox> Boxes;
+	std::vector<FEntry> Entries;
+	FMeshData Subset;     // the deciding points, in list order, reused from search to search
+	TArray<int32> Chosen; // their indices in the list
+};
+} // namespace
+
 void UKorvikBPLibrary::RediscoverVerts(FMeshData& Data, TArray<FVector>& Verts, float GoodEnough, TMap<int32, int32>& Remap, bool Reverse)
 {
 	const int32 NumListed = Verts.Num();
@@ -156,10 +379,10 @@ void UKorvikBPLibrary::RediscoverVerts(FMeshData& Data, TArray<FVector>& Verts, 
 	}
 	// When every listed point is taken, every fallback pairing would be refused: skip the scans.
 	const bool bNeedFallback = bAnyMiss && (!Reverse || NumTaken < NumListed || NumListed == 0);
-	FMeshData Scratch;
+	FListedPointSearch Search;
 	if (bNeedFallback)
 	{
-		Scratch.Verts = Verts;
+		Search.Build(Verts);
 	}
 
 	for (int32 Index = 0; Index < NumVerts; ++Index)
@@ -172,7 +395,7 @@ void UKorvikBPLibrary::RediscoverVerts(FMeshData& Data, TArray<FVector>& Verts, 
 			{
 				continue;
 			}
-			Listed = GetClosestVert(Scratch, Data.Verts[Index], GoodEnough);
+			Listed = Search.ClosestListed(Verts, Data.Verts[Index], GoodEnough);
 		}
 		if (!Reverse)
 		{
