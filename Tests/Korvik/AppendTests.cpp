@@ -257,6 +257,17 @@ TEST(ApartMeshData, LeavesOutUnusedVerticesAndAppendsToTheOutput)
 		ASSERT_EQ(Pieces[Piece].Colors.Num(), 1) << "only vertex 1 had a colour";
 		EXPECT_EQ(Pieces[Piece].Colors[0], FLinearColor(0.f, 1.f, 0.f, 1.f));
 	}
+	// The walk meets vertex 3, which has no colour, before the coloured vertices 1 and 2: the colours
+	// stay on their own vertices and vertex 3 gets white.
+	FMeshData Mixed = Mesh;
+	Mixed.Tris = {3, 1, 2};
+	Mixed.Colors.Add(FLinearColor(0.f, 0.f, 1.f, 1.f)); // colours for vertices 0, 1 and 2
+	TArray<FMeshData> MixedPieces;
+	UKorvikBPLibrary::ApartMeshData(Mixed, MixedPieces, 1.f);
+	ASSERT_EQ(MixedPieces.Num(), 1);
+	EXPECT_EQ(MixedPieces[0].Verts[0], Mixed.Verts[3]);
+	EXPECT_EQ(MixedPieces[0].Colors, TArray<FLinearColor>({FLinearColor(1.f, 1.f, 1.f, 1.f), Mixed.Colors[1], Mixed.Colors[2]}));
+
 	FMeshData TooShort;
 	TooShort.Verts = Mesh.Verts;
 	TooShort.Tris = {1, 2};

@@ -180,7 +180,8 @@ TEST(RemoveUnusedVerts, RenumbersInFirstUseOrder)
 	EXPECT_EQ(Out.Verts, TArray<FVector>({FVector(3.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(2.f, 0.f, 0.f)}));
 	EXPECT_EQ(Out.Tris, TArray<int32>({0, 1, 2}));
 	EXPECT_EQ(Out.UVs, TArray<FVector2D>({Original.UVs[3], Original.UVs[1], Original.UVs[2]}));
-	EXPECT_EQ(Out.Colors, TArray<FLinearColor>({Original.Colors[1], Original.Colors[2]}));
+	// Vertex 3 comes first and has no colour: it gets white, and the colours stay on their vertices.
+	EXPECT_EQ(Out.Colors, TArray<FLinearColor>({FLinearColor(1.f, 1.f, 1.f, 1.f), Original.Colors[1], Original.Colors[2]}));
 	EXPECT_EQ(Out.Time, 0.f);
 	EXPECT_FALSE(Out.Updated);
 

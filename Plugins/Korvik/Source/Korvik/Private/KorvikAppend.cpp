@@ -1,6 +1,7 @@
 // Joining one mesh onto another, and splitting a mesh into the pieces that touch through a grid of
 // cells.
 #include "KorvikBPLibrary.h"
+#include "KorvikAttributes.h"
 #include "KorvikCells.h"
 #include <algorithm>
 #include <limits>
@@ -57,9 +58,9 @@ void UKorvikBPLibrary::AppendMeshData(FMeshData& A, FMeshData& B)
 		Out[Index] = Entry < 0 ? Entry : static_cast<int32>(FMath::Min<int64>(static_cast<int64>(Entry) + NumVertsA, std::numeric_limits<int32>::max()));
 	}
 
-	AppendAttribute(A.Normals, B.Normals, NumVertsA, NumVertsB, FVector(0.f, 0.f, 1.f));
-	AppendAttribute(A.UVs, B.UVs, NumVertsA, NumVertsB, FVector2D(0.f, 0.f));
-	AppendAttribute(A.Colors, B.Colors, NumVertsA, NumVertsB, FLinearColor(1.f, 1.f, 1.f, 1.f));
+	AppendAttribute(A.Normals, B.Normals, NumVertsA, NumVertsB, KorvikAttributes::PadNormal);
+	AppendAttribute(A.UVs, B.UVs, NumVertsA, NumVertsB, KorvikAttributes::PadUV);
+	AppendAttribute(A.Colors, B.Colors, NumVertsA, NumVertsB, KorvikAttributes::PadColor);
 }
 
 void UKorvikBPLibrary::ApartMeshData(FMeshData& Data, TArray<FMeshData>& OutArr, float Tol)
@@ -191,18 +192,21 @@ void UKorvikBPLibrary::ApartMeshData(FMeshData& Data, TArray<FMeshData>& OutArr,
 					if (PieceOfVertex[Vertex] != PieceNumber)
 					{
 						PieceOfVertex[Vertex] = PieceNumber;
-						PieceIndex[Vertex] = Piece.Verts.Add(Data.Verts[Vertex]);
+						const int32 Local = Piece.Verts.Add(Data.Verts[Vertex]);
+						PieceIndex[Vertex] = Local;
+						// Vertices met in walk order mix those with and without an attribute entry:
+						// keep each entry on its own vertex.
 						if (Vertex < NumNormals)
 						{
-							Piece.Normals.Add(Data.Normals[Vertex]);
+							KorvikAttributes::AddForVertex(Piece.Normals, Local, Data.Normals[Vertex], KorvikAttributes::PadNormal);
 						}
 						if (Vertex < NumUVs)
 						{
-							Piece.UVs.Add(Data.UVs[Vertex]);
+							KorvikAttributes::AddForVertex(Piece.UVs, Local, Data.UVs[Vertex], KorvikAttributes::PadUV);
 						}
 						if (Vertex < NumColors)
 						{
-							Piece.Colors.Add(Data.Colors[Vertex]);
+							KorvikAttributes::AddForVertex(Piece.Colors, Local, Data.Colors[Vertex], KorvikAttributes::PadColor);
 						}
 					}
 					Piece.Tris.Add(PieceIndex[Vertex]);

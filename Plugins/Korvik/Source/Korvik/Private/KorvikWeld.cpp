@@ -1,6 +1,7 @@
 // Welding vertices by cell, dropping unused vertices, pairing vertices with a list of positions,
 // deleting triangles and shifting vertices at random.
 #include "KorvikBPLibrary.h"
+#include "KorvikAttributes.h"
 #include "KorvikCells.h"
 #include <algorithm>
 #include <cmath>
@@ -101,17 +102,19 @@ FMeshData UKorvikBPLibrary::RemoveUnusedVerts(FMeshData& Data, bool RemoveDegen,
 			if (Mapped == INDEX_NONE)
 			{
 				Mapped = Built.Verts.Add(Data.Verts[Vertex]);
+				// Renumbering by first use mixes vertices with and without an attribute entry: keep
+				// each entry on its own vertex.
 				if (Vertex < NumNormals)
 				{
-					Built.Normals.Add(Data.Normals[Vertex]);
+					KorvikAttributes::AddForVertex(Built.Normals, Mapped, Data.Normals[Vertex], KorvikAttributes::PadNormal);
 				}
 				if (Vertex < NumUVs)
 				{
-					Built.UVs.Add(Data.UVs[Vertex]);
+					KorvikAttributes::AddForVertex(Built.UVs, Mapped, Data.UVs[Vertex], KorvikAttributes::PadUV);
 				}
 				if (Vertex < NumColors)
 				{
-					Built.Colors.Add(Data.Colors[Vertex]);
+					KorvikAttributes::AddForVertex(Built.Colors, Mapped, Data.Colors[Vertex], KorvikAttributes::PadColor);
 				}
 			}
 			Built.Tris.Add(Mapped);
