@@ -74,6 +74,8 @@ void UKorvikBPLibrary::ApartMeshData(FMeshData& Data, TArray<FMeshData>& OutArr,
 	TMap<FCoord, int32> CellIds;
 	TArray<int32> FiledTris;   // position in Data.Tris of each filed triangle
 	TArray<int32> CornerCells; // three cell numbers per filed triangle
+	TArray<int32> CellOfVertex;
+	CellOfVertex.Init(INDEX_NONE, NumVerts);
 	FiledTris.Reserve(NumEntries / 3);
 	CornerCells.Reserve(NumEntries / 3 * 3);
 	for (int32 Tri = 0; Tri + 2 < NumEntries; Tri += 3)
@@ -86,12 +88,17 @@ void UKorvikBPLibrary::ApartMeshData(FMeshData& Data, TArray<FMeshData>& OutArr,
 		FiledTris.Add(Tri);
 		for (const int32 Corner : Corners)
 		{
-			const FCoord Cell = CellOf(Data.Verts[Corner], Tol);
-			const int32* Found = CellIds.Find(Cell);
-			const int32 Id = Found ? *Found : CellIds.Num();
-			if (!Found)
+			// A vertex's cell depends on its position only: look it up once per vertex.
+			int32& Id = CellOfVertex[Corner];
+			if (Id == INDEX_NONE)
 			{
-				CellIds.Add(Cell, Id);
+				const FCoord Cell = CellOf(Data.Verts[Corner], Tol);
+				const int32* Found = CellIds.Find(Cell);
+				Id = Found ? *Found : CellIds.Num();
+				if (!Found)
+				{
+					CellIds.Add(Cell, Id);
+				}
 			}
 			CornerCells.Add(Id);
 		}

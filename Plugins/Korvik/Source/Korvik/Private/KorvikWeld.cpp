@@ -81,6 +81,12 @@ FMeshData UKorvikBPLibrary::RemoveUnusedVerts(FMeshData& Data, bool RemoveDegen,
 
 	FMeshData Built;
 	Built.Tris.Reserve(NumTris * 3);
+	// At most every vertex survives, and at most three per triangle.
+	const int32 MostVerts = FMath::Min(NumVerts, NumTris * 3);
+	Built.Verts.Reserve(MostVerts);
+	Built.Normals.Reserve(FMath::Min(MostVerts, NumNormals));
+	Built.UVs.Reserve(FMath::Min(MostVerts, NumUVs));
+	Built.Colors.Reserve(FMath::Min(MostVerts, NumColors));
 	TArray<int32> NewIndex;
 	NewIndex.Init(INDEX_NONE, NumVerts);
 	for (int32 Tri = 0; Tri < NumTris; ++Tri)
