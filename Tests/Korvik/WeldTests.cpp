@@ -446,3 +446,41 @@ TEST(RandomShiftMeshDataVerts, ZeroOrNaNWidthsKeepDistinctPositionsApart)
 		}
 	}
 }
+
+// Through the script interface: the returned record lands in the result slot, outputs are appended
+// to what the caller's storage held and maps keep their earlier pairs.
+TEST(WeldMeshData, ThroughTheScriptInterface)
+{
+	UFunction* Weld = FindLibraryFunction("KorvikBPLibrary", "WeldMeshData");
+	ASSERT_NE(Weld, nullptr);
+	FParamBlock WeldBlock(Weld);
+	WeldBlock.Param<FMeshData>("Data") = SplitQuad();
+	WeldBlock.Param<float>("Tol") = 10.f;
+	WeldBlock.Param<bool>("InPlace") = false;
+	WeldBlock.Param<bool>("RemoveUnused") = true;
+	WeldBlock.Call();
+	EXPECT_EQ(WeldBlock.Return<FMeshData>().Verts.Num(), 4);
+	EXPECT_EQ(WeldBlock.Param<FMeshData>("Data").Verts.Num(), 6);
+
+	UFunction* Apart = FindLibraryFunction("KorvikBPLibrary", "ApartMeshData");
+	ASSERT_NE(Apart, nullptr);
+	FParamBlock ApartBlock(Apart);
+	ApartBlock.Param<FMeshData>("Data") = WeldBlock.Return<FMeshData>();
+	ApartBlock.Param<TArray<FMeshData>>("OutArr").Add(FMeshData());
+	ApartBlock.Param<float>("Tol") = 1.f;
+	ApartBlock.Call();
+	EXPECT_EQ(ApartBlock.Param<TArray<FMeshData>>("OutArr").Num(), 2);
+
+	UFunction* Rediscover = FindLibraryFunction("KorvikBPLibrary", "RediscoverVerts");
+	ASSERT_NE(Rediscover, nullptr);
+	FParamBlock RediscoverBlock(Rediscover);
+	RediscoverBlock.Param<FMeshData>("Data") = SplitQuad();
+	RediscoverBlock.Param<TArray<FVector>>("Verts") = {FVector(1.f, 1.f, 0.f)};
+	RediscoverBlock.Param<float>("GoodEnough") = 0.001f;
+	RediscoverBlock.Param<TMap<int32, int32>>("Remap").Add(42, 1);
+	RediscoverBlock.Param<bool>("Reverse") = true;
+	RediscoverBlock.Call();
+	const TMap<int32, int32>& Remap = RediscoverBlock.Param<TMap<int32, int32>>("Remap");
+	EXPECT_EQ(Remap.FindRef(42), 1);
+	EXPECT_EQ(Remap.FindRef(0), 5);
+}
