@@ -147,10 +147,25 @@ public:
 	// ---- Background boolean ----
 
 	// ---- Appending and separating ----
+	static void AppendMeshData(FMeshData& A, FMeshData& B);
+	static void ApartMeshData(FMeshData& Data, TArray<FMeshData>& OutArr, float Tol);
 
 	// ---- Welding and vertex clean-up ----
+	static FMeshData WeldMeshData(FMeshData& Data, float Tol, bool InPlace, bool RemoveUnused);
+	static FMeshData RemoveUnusedVerts(FMeshData& Data, bool RemoveDegen, bool InPlace);
+	static void RediscoverVerts(FMeshData& Data, TArray<FVector>& Verts, float GoodEnough, TMap<int32, int32>& Remap, bool Reverse);
+	static void DeleteTriangle(FMeshData& Data, int32 TriIndex, bool DoSwap);
+	static FMeshData RandomShiftMeshDataVerts(FMeshData& Data, float MinDist, float MaxDist, float Tol);
 
 	// ---- Quad flips and face inversion ----
+	static void FlipQuadTriEdge(FMeshData& Data, int32 Tri1, int32 Tri2);
+	static void FlipQuad_PrioritizeAvgSize(FMeshData& Data, int32 Tri1, int32 Tri2);
+	static void RelaxQuadTriOrientation(FMeshData& Data);
+	static FMeshData InvertMeshDataFaces(FMeshData& Data, bool InPlace);
 
 	// ---- Normals ----
+	static void SetNormalsToFace(FMeshData& Data, bool SplitNormalsFirst);
+	static void SplitNormals(FMeshData& Data);
+	static void SoftenNormals(FMeshData& Data, float Alpha, float AvgAlpha);
+	static void ScaleMeshDataByNormals(FMeshData& Data, float Amount);
 };
