@@ -4,6 +4,7 @@
 #include "KorvikTestHelpers.h"
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -95,6 +96,70 @@ INSTANTIATE_TEST_SUITE_P(Meshes, BoundsBox, testing::ValuesIn(BoxCases), [](cons
 	}
 	return Name;
 });
+
+// The box taken one vertex at a time in order, as the cache defines it.
+void SinglePassBox(const TArray<FVector>& Verts, FVector& Min, FVector& Max)
+{
+	Min = Max = FVector::ZeroVector;
+	for (const FVector& Vert : Verts)
+	{
+		for (int32 Axis = 0; Axis < 3; ++Axis)
+		{
+			const float Value = Vert[Axis];
+			if (!(Value >= Min[Axis]))
+			{
+				Min[Axis] = Value;
+			}
+			if (Value > Max[Axis])
+			{
+				Max[Axis] = Value;
+			}
+		}
+	}
+}
+
+bool SameBits(const FVector& A, const FVector& B) { return std::memcmp(&A, &B, sizeof(FVector)) == 0; }
+
+// Meshes of every length around the sizes the recomputation handles in blocks, with zeros of both
+// signs, infinities and NaN at every position: the box must be the single pass's, bit for bit.
+TEST(Bounds, RecomputationAgreesWithTheSinglePassBitForBit)
+{
+	const float Specials[] = {0.f, -0.f, 1.f, -1.f, 2.5f, -7.25f, Inf, -Inf, 1e-30f, -1e30f};
+	uint32 State = 2024;
+	auto Next = [&State] {
+		State = State * 1664525u + 1013904223u;
+		return State >> 8;
+	};
+	for (int32 Round = 0; Round < 400; ++Round)
+	{
+		const int32 Count = static_cast<int32>(Next() % 41);
+		const bool bWithNaN = Round % 4 == 3;
+		TArray<FVector> Verts;
+		for (int32 Index = 0; Index < Count; ++Index)
+		{
+			float Coords[3];
+			for (float& Coord : Coords)
+			{
+				Coord = Specials[Next() % (sizeof(Specials) / sizeof(Specials[0]))];
+				if (Next() % 3 == 0)
+				{
+					Coord = static_cast<float>(static_cast<int32>(Next() % 2001) - 1000) * 0.5f;
+				}
+			}
+			Verts.Add(FVector(Coords[0], Coords[1], Coords[2]));
+		}
+		if (bWithNaN && Count > 0)
+		{
+			Verts[static_cast<int32>(Next() % static_cast<uint32>(Count))][static_cast<int32>(Next() % 3)] = NaN;
+		}
+		FVector ExpectedMin, ExpectedMax;
+		SinglePassBox(Verts, ExpectedMin, ExpectedMax);
+		FMeshData Mesh = MeshOf(Verts);
+		UKorvikBPLibrary::CalcMeshDataBounds(Mesh, true);
+		EXPECT_TRUE(SameBits(Mesh.BoundsMin, ExpectedMin)) << "round " << Round << ": " << Text(Mesh.BoundsMin) << " vs " << Text(ExpectedMin);
+		EXPECT_TRUE(SameBits(Mesh.BoundsMax, ExpectedMax)) << "round " << Round << ": " << Text(Mesh.BoundsMax) << " vs " << Text(ExpectedMax);
+	}
+}
 
 TEST(Bounds, SingleVertexGivesTheDocumentedBox)
 {
