@@ -18,8 +18,9 @@ enum class EEntryKind : uint8
 	Function,
 	DelegateSignature
 };
-// Queues a builder; builders run in order of kind (enums, records, classes, functions), then in order
-// of queueing, except that a lookup by type builds its entry at once.
+// Queues a builder; builders run in order of kind (classes, enumerations, records, delegate
+// signatures, functions), then in order of queueing, except that a lookup by type builds its entry at
+// once (a record field of a record type builds that record first).
 void QueueEntry(EEntryKind Kind, std::type_index Type, FBuilder Builder);
 void BuildEntryForType(std::type_index Type);
 bool IsStartupComplete();
