@@ -4,7 +4,16 @@
 // source file of its own beside this one.
 #include "Kismet/BlueprintFunctionLibrary.h"
 
+class UProceduralMeshComponent;
+class USkeletalMeshComponent;
+
 class UKorvikHostLibrary : public UBlueprintFunctionLibrary
 {
 	KORVIK_DECLARE_CLASS(UKorvikHostLibrary, UBlueprintFunctionLibrary)
+
+public:
+	// ---- Procedural and skeletal meshes (HostProcMesh.cpp) ----
+	static UProceduralMeshComponent* NewProceduralMesh();
+	static USkeletalMeshComponent* NewDemoSkeletalMesh();
+	static bool SetBoneLocalRotation(USkeletalMeshComponent* Mesh, FName Bone, FRotator Rotation);
 };
