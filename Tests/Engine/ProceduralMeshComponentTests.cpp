@@ -153,29 +153,47 @@ TEST(ProceduralMeshComponent, UpdateReplacesPositionsAndRefusesAnotherVertexCoun
 	DestroyObject(Proc);
 }
 
-TEST(ProceduralMeshComponent, LinearColoursAreStoredSRGBEncoded)
+TEST(ProceduralMeshComponent, LinearColoursAreStoredAsTheNearestEightBitColour)
 {
 	EnsureEngineStarted();
-	struct FCase
+	// Every 8-bit colour, read back as linear and written again, is stored unchanged.
+	for (int32 Byte = 0; Byte < 256; ++Byte)
 	{
-		FLinearColor Linear;
-		FColor Stored;
-	};
-	const FCase Cases[] = {
-		{FLinearColor(1.f, 1.f, 1.f, 1.f), FColor(255, 255, 255, 255)},
-		{FLinearColor(0.f, 0.f, 0.f, 0.f), FColor(0, 0, 0, 0)},
-		// sRGB of 0.5 is 0.7354; alpha is not encoded.
-		{FLinearColor(0.5f, 0.5f, 0.5f, 0.5f), FColor(188, 188, 188, 127)},
-		{FLinearColor(0.2158605f, 0.f, 0.f, 1.f), FColor(128, 0, 0, 255)},
-		// Outside [0, 1] clamps; NaN counts as 1.
-		{FLinearColor(-3.f, 7.f, NAN, 2.f), FColor(0, 255, 255, 255)},
-	};
-	UProceduralMeshComponent* Proc = NewObject<UProceduralMeshComponent>();
-	for (const FCase& Case : Cases)
-	{
-		Proc->CreateMeshSection_LinearColor(0, {FVector(0.f, 0.f, 0.f)}, {}, {}, NoUVs, NoUVs, NoUVs, NoUVs, {Case.Linear}, NoTangents, false);
-		EXPECT_EQ(Proc->GetProcMeshSection(0)->ProcVertexBuffer[0].Color, Case.Stored) << Case.Linear.R << " " << Case.Linear.A;
+		const uint8 B = static_cast<uint8>(Byte), Other = static_cast<uint8>(255 - Byte);
+		const FColor Color(B, Other, B, Other);
+		EXPECT_EQ(UProceduralMeshComponent::LinearToVertexColor(FLinearColor(Color)), Color) << Byte;
 	}
+	// Any value reads back at least as near as through either neighbouring byte.
+	auto Distance = [](float Value, const FColor& Color) {
+		const FLinearColor Back(Color);
+		return FVector2D(FMath::Abs(Back.R - Value), FMath::Abs(Back.A - Value));
+	};
+	for (int32 Step = 0; Step <= 1000; ++Step)
+	{
+		const float Value = static_cast<float>(Step) / 1000.f;
+		const FColor Stored = UProceduralMeshComponent::LinearToVertexColor(FLinearColor(Value, 0.f, 0.f, Value));
+		for (const int32 Shift : {-1, 1})
+		{
+			const int32 R = Stored.R + Shift, A = Stored.A + Shift;
+			if (R >= 0 && R <= 255)
+			{
+				EXPECT_LE(Distance(Value, Stored).X, Distance(Value, FColor(static_cast<uint8>(R), 0, 0, 0)).X) << Value;
+			}
+			if (A >= 0 && A <= 255)
+			{
+				EXPECT_LE(Distance(Value, Stored).Y, Distance(Value, FColor(0, 0, 0, static_cast<uint8>(A))).Y) << Value;
+			}
+		}
+	}
+	// Outside [0, 1] clamps; NaN counts as 0.
+	EXPECT_EQ(UProceduralMeshComponent::LinearToVertexColor(FLinearColor(-3.f, 7.f, NAN, INFINITY)), FColor(0, 255, 0, 255));
+	EXPECT_EQ(UProceduralMeshComponent::LinearToVertexColor(FLinearColor(0.5f, 0.5f, 0.5f, 0.5f)), FColor(188, 188, 188, 127));
+
+	UProceduralMeshComponent* Proc = NewObject<UProceduralMeshComponent>();
+	Proc->CreateMeshSection_LinearColor(0, {FVector(0.f, 0.f, 0.f), FVector(0.f, 0.f, 0.f)}, {}, {}, NoUVs, NoUVs, NoUVs, NoUVs,
+		{FLinearColor(1.f, 0.2158605f, 0.f, 1.f)}, NoTangents, false);
+	EXPECT_EQ(Proc->GetProcMeshSection(0)->ProcVertexBuffer[0].Color, FColor(255, 128, 0, 255));
+	EXPECT_EQ(Proc->GetProcMeshSection(0)->ProcVertexBuffer[1].Color, FColor(255, 255, 255, 255));
 	DestroyObject(Proc);
 }
 

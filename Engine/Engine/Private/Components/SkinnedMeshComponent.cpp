@@ -1,4 +1,5 @@
 #include "Components/SkeletalMeshComponent.h"
+#include <type_traits>
 
 KORVIK_IMPLEMENT_CLASS(USkinnedMeshComponent, "/Script/Engine", nullptr)
 KORVIK_IMPLEMENT_CLASS(USkeletalMeshComponent, "/Script/Engine", nullptr)
@@ -125,45 +126,67 @@ void USkinnedMeshComponent::GetCurrentRefToLocalMatrices(TArray<FMatrix>& OutRef
 void USkinnedMeshComponent::ComputeSkinnedPositions(const USkinnedMeshComponent* Component, TArray<FVector>& OutPositions, const TArray<FMatrix>& CachedRefToLocals,
 	const FSkeletalMeshLODRenderData& LODData, const FSkinWeightVertexBuffer& SkinWeightBuffer)
 {
-	OutPositions = LODData.StaticVertexBuffers.PositionVertexBuffer.GetPositions();
+	const TArray<FVector>& Rest = LODData.StaticVertexBuffers.PositionVertexBuffer.GetPositions();
+	OutPositions = Rest;
 	const int32 NumSkinnable = FMath::Min(OutPositions.Num(), SkinWeightBuffer.GetNumVertices());
 	const int32 MaxInfluences = FMath::Clamp(SkinWeightBuffer.GetMaxBoneInfluences(), 1, MAX_TOTAL_INFLUENCES);
 	const FSkinWeightInfo* Weights = SkinWeightBuffer.GetWeights().GetData();
-	const FMatrix* Matrices = CachedRefToLocals.GetData();
-	const uint32 NumMatrices = static_cast<uint32>(CachedRefToLocals.Num());
+	const FVector* RestData = Rest.GetData();
 	FVector* Positions = OutPositions.GetData();
 	constexpr float WeightScale = 1.f / 255.f;
+	TArray<const FMatrix*> SectionMatrices;
 	for (const FSkelMeshRenderSection& Section : LODData.RenderSections)
 	{
+		// The section's bone map resolved once: null where it names no bone.
+		SectionMatrices.SetNum(Section.BoneMap.Num());
+		for (int32 Local = 0; Local < Section.BoneMap.Num(); ++Local)
+		{
+			SectionMatrices[Local] = CachedRefToLocals.IsValidIndex(Section.BoneMap[Local]) ? &CachedRefToLocals[Section.BoneMap[Local]] : nullptr;
+		}
+		const FMatrix* const* Matrices = SectionMatrices.GetData();
+		const uint32 NumLocal = static_cast<uint32>(SectionMatrices.Num());
 		const int64 First = FMath::Min<int64>(Section.BaseVertexIndex, NumSkinnable);
 		const int64 End = FMath::Min<int64>(static_cast<int64>(Section.BaseVertexIndex) + Section.NumVertices, NumSkinnable);
-		const FBoneIndexType* BoneMap = Section.BoneMap.GetData();
-		const uint32 BoneMapNum = static_cast<uint32>(Section.BoneMap.Num());
-		for (int64 VertexIndex = First; VertexIndex < End; ++VertexIndex)
-		{
-			const FSkinWeightInfo& Weight = Weights[VertexIndex];
-			const FVector Rest = Positions[VertexIndex];
-			float X = 0.f, Y = 0.f, Z = 0.f;
-			bool bAnyInfluence = false;
-			for (int32 Influence = 0; Influence < MaxInfluences; ++Influence)
+		// The influence count as a constant lets the compiler unroll the inner loop.
+		auto SkinRange = [&](auto InfluenceCount) {
+			for (int64 VertexIndex = First; VertexIndex < End; ++VertexIndex)
 			{
-				const uint8 Byte = Weight.InfluenceWeights[Influence];
-				const uint32 Local = Weight.InfluenceBones[Influence];
-				if (Byte == 0 || Local >= BoneMapNum || BoneMap[Local] >= NumMatrices)
+				const FSkinWeightInfo& Weight = Weights[VertexIndex];
+				const FVector P = RestData[VertexIndex];
+				float X = 0.f, Y = 0.f, Z = 0.f;
+				bool bAnyInfluence = false;
+				for (int32 Influence = 0; Influence < decltype(InfluenceCount)::value; ++Influence)
 				{
-					continue;
+					const uint8 Byte = Weight.InfluenceWeights[Influence];
+					const uint32 Local = Weight.InfluenceBones[Influence];
+					const FMatrix* Matrix = (Byte != 0 && Local < NumLocal) ? Matrices[Local] : nullptr;
+					if (!Matrix)
+					{
+						continue;
+					}
+					const float (&M)[4][4] = Matrix->M;
+					const float W = static_cast<float>(Byte) * WeightScale;
+					X += W * (P.X * M[0][0] + P.Y * M[1][0] + P.Z * M[2][0] + M[3][0]);
+					Y += W * (P.X * M[0][1] + P.Y * M[1][1] + P.Z * M[2][1] + M[3][1]);
+					Z += W * (P.X * M[0][2] + P.Y * M[1][2] + P.Z * M[2][2] + M[3][2]);
+					bAnyInfluence = true;
 				}
-				const FMatrix& M = Matrices[BoneMap[Local]];
-				const float W = static_cast<float>(Byte) * WeightScale;
-				X += W * (Rest.X * M.M[0][0] + Rest.Y * M.M[1][0] + Rest.Z * M.M[2][0] + M.M[3][0]);
-				Y += W * (Rest.X * M.M[0][1] + Rest.Y * M.M[1][1] + Rest.Z * M.M[2][1] + M.M[3][1]);
-				Z += W * (Rest.X * M.M[0][2] + Rest.Y * M.M[1][2] + Rest.Z * M.M[2][2] + M.M[3][2]);
-				bAnyInfluence = true;
+				if (bAnyInfluence)
+				{
+					Positions[VertexIndex] = FVector(X, Y, Z);
+				}
 			}
-			if (bAnyInfluence)
-			{
-				Positions[VertexIndex] = FVector(X, Y, Z);
-			}
+		};
+		switch (MaxInfluences)
+		{
+		case 1: SkinRange(std::integral_constant<int32, 1>()); break;
+		case 2: SkinRange(std::integral_constant<int32, 2>()); break;
+		case 3: SkinRange(std::integral_constant<int32, 3>()); break;
+		case 4: SkinRange(std::integral_constant<int32, 4>()); break;
+		case 5: SkinRange(std::integral_constant<int32, 5>()); break;
+		case 6: SkinRange(std::integral_constant<int32, 6>()); break;
+		case 7: SkinRange(std::integral_constant<int32, 7>()); break;
+		default: SkinRange(std::integral_constant<int32, 8>()); break;
 		}
 	}
 }

@@ -64,10 +64,7 @@ public:
 	void CreateMeshSection(int32 SectionIndex, const TArray<FVector>& Vertices, const TArray<int32>& Triangles, const TArray<FVector>& Normals,
 		const TArray<FVector2D>& UV0, const TArray<FVector2D>& UV1, const TArray<FVector2D>& UV2, const TArray<FVector2D>& UV3,
 		const TArray<FColor>& VertexColors, const TArray<FProcMeshTangent>& Tangents, bool bCreateCollision);
-	// As CreateMeshSection with linear colours. Each colour is stored as FLinearColor::ToFColor(true):
-	// every channel clamped to [0, 1] (NaN counts as 1), red, green and blue sRGB-encoded, then each
-	// channel quantised as floor(value * 255.999). Reading back through FLinearColor(const FColor&)
-	// (sRGB decoding, alpha / 255) thus gives the colour to within one 8-bit step of its encoding.
+	// As CreateMeshSection with linear colours, each stored by LinearToVertexColor.
 	void CreateMeshSection_LinearColor(int32 SectionIndex, const TArray<FVector>& Vertices, const TArray<int32>& Triangles, const TArray<FVector>& Normals,
 		const TArray<FVector2D>& UV0, const TArray<FVector2D>& UV1, const TArray<FVector2D>& UV2, const TArray<FVector2D>& UV3,
 		const TArray<FLinearColor>& VertexColors, const TArray<FProcMeshTangent>& Tangents, bool bCreateCollision);
@@ -78,6 +75,12 @@ public:
 	void UpdateMeshSection(int32 SectionIndex, const TArray<FVector>& Vertices, const TArray<FVector>& Normals, const TArray<FVector2D>& UV0,
 		const TArray<FVector2D>& UV1, const TArray<FVector2D>& UV2, const TArray<FVector2D>& UV3, const TArray<FColor>& VertexColors,
 		const TArray<FProcMeshTangent>& Tangents);
+
+	// The 8-bit colour whose reading back through FLinearColor(const FColor&) (sRGB decoding for red,
+	// green and blue, alpha / 255) is nearest to each channel clamped to [0, 1] (NaN counts as 0); a
+	// value halfway between two decodings takes the lower byte. Every 8-bit colour read back and written
+	// again is thus stored unchanged.
+	static FColor LinearToVertexColor(const FLinearColor& Color);
 
 	void ClearMeshSection(int32 SectionIndex);
 	void ClearAllMeshSections();
@@ -94,9 +97,6 @@ public:
 private:
 	// The section to write: grows the list as needed; null (logged) for a number it refuses.
 	FProcMeshSection* PrepareSection(int32 SectionIndex, const char* Caller);
-	void FillSection(FProcMeshSection& Section, const TArray<FVector>& Vertices, const TArray<int32>& Triangles, const TArray<FVector>& Normals,
-		const TArray<FVector2D>& UV0, const TArray<FVector2D>& UV1, const TArray<FVector2D>& UV2, const TArray<FVector2D>& UV3,
-		const TArray<FProcMeshTangent>& Tangents, bool bCreateCollision);
 
 	TArray<FProcMeshSection> ProcMeshSections;
 };

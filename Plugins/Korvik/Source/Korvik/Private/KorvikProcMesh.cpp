@@ -15,9 +15,28 @@ void WriteSection(UProceduralMeshComponent& Mesh, const FMeshData& Data, int32 S
 	Mesh.CreateMeshSection_LinearColor(SectionIndex, Data.Verts, Data.Tris, Data.Normals, Data.UVs, NoUVs, NoUVs, NoUVs, Data.Colors, NoTangents, Collision);
 }
 
+// The engine's 8-bit-to-linear conversion, FLinearColor(const FColor&), tabulated per byte so that
+// a large section reads without a call per vertex.
+struct FColorDecodeTable
+{
+	float RGB[256];
+	float Alpha[256];
+	FColorDecodeTable()
+	{
+		for (int32 Byte = 0; Byte < 256; ++Byte)
+		{
+			const FLinearColor Decoded(FColor(static_cast<uint8>(Byte), 0, 0, static_cast<uint8>(Byte)));
+			RGB[Byte] = Decoded.R;
+			Alpha[Byte] = Decoded.A;
+		}
+	}
+	FLinearColor Decode(const FColor& Color) const { return FLinearColor(RGB[Color.R], RGB[Color.G], RGB[Color.B], Alpha[Color.A]); }
+};
+
 // Appends the section's contents to a cleared record.
 void ReadSection(const FProcMeshSection& Section, FMeshData& Data)
 {
+	static const FColorDecodeTable Colors;
 	const int32 NumVerts = Section.ProcVertexBuffer.Num();
 	Data.Verts.SetNum(NumVerts);
 	Data.Normals.SetNum(NumVerts);
@@ -29,7 +48,7 @@ void ReadSection(const FProcMeshSection& Section, FMeshData& Data)
 		Data.Verts[Index] = In[Index].Position;
 		Data.Normals[Index] = In[Index].Normal;
 		Data.UVs[Index] = In[Index].UV0;
-		Data.Colors[Index] = FLinearColor(In[Index].Color);
+		Data.Colors[Index] = Colors.Decode(In[Index].Color);
 	}
 	const int32 NumIndices = Section.ProcIndexBuffer.Num();
 	Data.Tris.SetNum(NumIndices);
