@@ -1,17 +1,4 @@
-#include "EngineLoop.h"
-#include "UObject/Registration.h"
+// The korvik command-line host; everything it does lives in the KorvikHost library.
+#include "HostCommands.h"
 
-int main(int argc, char** argv)
-{
-	FEngineLoop::Init();
-	std::printf("classes %d\n", GetAllClasses().Num());
-	for (UClass* Class : GetAllClasses())
-	{
-		for (UFunction* Function : Class->Functions)
-		{
-			std::printf("%s\n", Function->GetSignatureText().ToUtf8().c_str());
-		}
-	}
-	FEngineLoop::Exit();
-	return 0;
-}
+int main(int argc, char** argv) { return KorvikHost::Main(argc, argv); }

@@ -2,6 +2,7 @@
 // FMath: single-precision helpers. The build forbids fused or reordered float arithmetic, so these give
 // the same results on every machine.
 #include "CoreTypes.h"
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -38,7 +39,25 @@ struct FMath
 	static constexpr T Lerp(const T& A, const T& B, const U& Alpha) { return static_cast<T>(A + Alpha * (B - A)); }
 
 	static float Sqrt(float X) { return std::sqrt(X); }
-	static float InvSqrt(float X) { return 1.0f / std::sqrt(X); }
+	// The reciprocal square root that vector normalisation uses: a 12-bit estimate refined by two
+	// Newton-Raphson steps, each r <- r + r*(0.5 - (0.5*X)*(r*r)). The estimate is made in software
+	// (1/sqrt in double precision cut to 12 significant bits) rather than by the processor's estimate
+	// instruction, whose tables differ between vendors, so every machine gets the same bits; an exact
+	// estimate stays exact (InvSqrt(1) is 1, InvSqrt(4) is 0.5). Zero, subnormal, infinite, negative
+	// and NaN arguments skip the refinement, which would overflow there, and get 1/sqrt directly.
+	static float InvSqrt(float X)
+	{
+		const float Direct = static_cast<float>(1.0 / std::sqrt(static_cast<double>(X)));
+		if (!(X >= std::numeric_limits<float>::min() && X <= std::numeric_limits<float>::max()))
+		{
+			return Direct;
+		}
+		const float HalfX = 0.5f * X;
+		float R = std::bit_cast<float>(std::bit_cast<uint32>(Direct) & ~uint32(0xFFF));
+		R = R + R * (0.5f - HalfX * (R * R));
+		R = R + R * (0.5f - HalfX * (R * R));
+		return R;
+	}
 	static float Sin(float X) { return std::sin(X); }
 	static float Cos(float X) { return std::cos(X); }
 	static float Tan(float X) { return std::tan(X); }

@@ -202,7 +202,7 @@ struct TStructRegistrar
 				Info.bHasGetTypeHash = true;
 				Info.GetStructTypeHash = [](const void* Value) -> uint32 { return GetTypeHash(*static_cast<const T*>(Value)); };
 			}
-			Struct->ComputedPropertyFlags = (std::is_trivially_destructible_v<T> ? CPF_NoDestructor : 0) | (Info.bHasGetTypeHash ? CPF_HasGetValueTypeHash : 0);
+			Struct->ComputedPropertyFlags = (std::is_trivially_destructible_v<T> ? uint64(CPF_NoDestructor) : uint64(0)) | (Info.bHasGetTypeHash ? uint64(CPF_HasGetValueTypeHash) : uint64(0));
 			RegisterStructObject(typeid(T), Struct);
 			TStructBuilder<T> Builder(Struct);
 			Fields(Builder);

@@ -35,17 +35,78 @@ public:
 	static void ClearMeshData(FMeshData& Data);
 	static float Now();
 
-	// ---- Packed bytes and text ----
+	// ---- Packed bytes and text (KorvikPacking.cpp) ----
+	static TArray<uint8> PackMeshDataIntoBytes(FMeshData& Data);
+	static FString PackMeshDataIntoString(FMeshData& Data);
+	static TArray<uint8> PackMeshDataStorageIntoBytes(FMeshDataStorage& Data);
+	static FMeshData UnpackMeshDataFromBytes(TArray<uint8>& In);
+	static FMeshData UnpackMeshDataFromString(FString& Str);
+	static FMeshDataStorage UnpackMeshDataStorageFromBytes(TArray<uint8>& In);
+	static FString ByteArrayToString(const TArray<uint8>& Bytes);
+	static TArray<uint8> StringToByteArray(FString& String);
 
-	// ---- Text files ----
+	// ---- Text files (KorvikTextFiles.cpp) ----
+	// The path is the folder string followed directly by the file name: no separator is inserted,
+	// so callers end the folder with "/" themselves ("C:/Out" and "m.txt" give "C:/Outm.txt").
+	static bool ReadFromFile(FString LoadDir, FString FileName, FString& OutStr);
+	static bool WriteToFile(FString SaveDir, FString FileName, FString SaveText, bool AllowOverWriting);
 
-	// ---- OBJ files ----
+	// ---- OBJ files (KorvikObj.cpp) ----
+	static void SaveMeshDataAsObj(FString SaveDir, FString FileName, FMeshData& Data, bool Y_Up);
+	static bool LoadMeshDataFromObj(FString SaveDir, FString FileName, FMeshData& Data, bool Y_Up);
 
-	// ---- Triangle primitives and interpolation ----
+	// ---- Triangle primitives and interpolation (KorvikTriangles.cpp) ----
+	// Unit normal (p3 - p1) x (p2 - p1); a cross product with squared length of 1e-8 or less is
+	// returned as it is (zero for collinear points).
+	static FVector TriNormal(FVector& p1, FVector& p2, FVector& p3);
+	// Exactly the negation of TriNormal.
+	static FVector InvTriNormal(FVector& p1, FVector& p2, FVector& p3);
+	// The triangle's area (half the length of the cross product), despite the name.
+	static float TriangleRadius(FVector& A, FVector& B, FVector& C);
+	// Squared distance.
+	static float FastDist(FVector A, FVector B);
+	// The corners of the triangle at Tris position Tri; outputs are left alone when there is none.
+	static void GetTriangle(FMeshData& Data, int32 Tri, FVector& A, FVector& B, FVector& C);
+	// 0, 1 or 2 for the first corner holding TriIndex, -1 if none does.
+	static int32 GetThisTriIndex(int32 A, int32 B, int32 C, int32 TriIndex);
+	// The first corner that is neither Check1 nor Check2, else A.
+	static int32 GetMissingTriIndex(int32 A, int32 B, int32 C, int32 Check1, int32 Check2);
+	// The lowest index within GoodEnough of Loc, else the nearest (lowest index on ties), -1 if none.
+	static int32 GetClosestVert(FMeshData& Data, FVector Loc, float GoodEnough);
+	// Area-weighted interpolation with unsigned sub-triangle areas (no extrapolation outside).
+	static float TriInterpFloat(FVector& Point, FVector& A, FVector& B, FVector& C, float& VA, float& VB, float& VC);
+	static FVector TriInterpVector(FVector& Point, FVector& A, FVector& B, FVector& C, FVector& VA, FVector& VB, FVector& VC);
+	static FVector2D TriInterpVector2D(FVector& Point, FVector& A, FVector& B, FVector& C, FVector2D& VA, FVector2D& VB, FVector2D& VC);
 
-	// ---- Point tests, projections and intersections ----
+	// ---- Point tests, projections and intersections (KorvikPointTests.cpp) ----
+	// Inside when the three edge values, measured along the triangle's TriNormal, are positive (no
+	// starting point: 0 is outside) or not negative (with a starting point other than (0, 0, 0)).
+	// Outside, ClosestSide (0 = A-B, 1 = B-C, 2 = C-A) and Out name the first failing edge and a point
+	// on it; inside, Out = Point and ClosestSide is the side with the smallest value.
+	static bool PointInsideTriangle(FVector& OptionalStartingPoint, FVector& Point, FVector& A, FVector& B, FVector& C, int32& ClosestSide, FVector& Out, bool ClampToTri);
+	// In the prism over the triangle, open along its TriNormal and reaching Tol below its plane.
+	static bool PointInsideTriPrism(FMeshData& Data, FVector Point, int32 Tri, float Tol);
+	// The nearest point of the closed triangle to Point's projection onto its plane; Point itself
+	// when there is no such triangle.
+	static FVector ProjectPointToTri(FMeshData& Data, FVector Point, int32 Tri);
+	// Dir without its component along the triangle's normal; Dir when there is no such triangle.
+	static FVector ProjectVectorToTri(FMeshData& Data, FVector Dir, int32 Tri);
+	// The nearest point of the mesh's triangles (within a distance of 10,000), stopping at the first
+	// triangle whose squared distance is at most Tol.
+	static FVector SnapPointToMesh(FMeshData& Data, FVector Point, bool& Success, int32& TriIndex, float Tol);
+	// The point of line A nearest to line B. Intersected is set when that approach lies outside
+	// segment B, and with ClampToSegment also when the point lies within segment A.
+	static FVector LineIntersect3D(FVector A1, FVector A2, FVector B1, FVector B2, bool ClampToSegment, bool& Intersected);
+	// Segments A-A2 and B-B2 crossing in the X/Y plane; Out (Z along A) is written only when they do.
+	static bool LineIntersection(FVector& A, FVector& A2, FVector& B, FVector& B2, FVector& Out);
 
-	// ---- Mesh measures ----
+	// ---- Mesh measures (KorvikMeasures.cpp) ----
+	// The enclosed volume (centimetre positions) in cubic metres and cubic centimetres: the absolute
+	// value of the summed signed tetrahedra spanned by the origin and each triangle.
+	static void GetMeshVolume(FMeshData& Data, float& CubicM, float& CubicCm);
+	// The centre of the enclosed volume at uniform density; not finite when the signed volumes
+	// cancel (an empty, flat or suitably open mesh).
+	static FVector GetCenterOfMass(FMeshData& Data);
 
 	// ---- Edge loops and loop distances ----
 
