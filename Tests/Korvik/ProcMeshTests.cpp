@@ -308,3 +308,21 @@ TEST(ProcMeshHost, ScriptsCanMakeAProceduralMesh)
 	EXPECT_EQ(Proc->GetNumSections(), 0);
 	DestroyObject(Proc);
 }
+
+TEST(ProcMeshRegistration, FlagsOfTheSectionOperations)
+{
+	struct FCase
+	{
+		const char* Name;
+		bool bOutParms;
+	};
+	for (const FCase& Case : {FCase{"ProceduralMeshFromMeshData", true}, FCase{"ProceduralMeshFromMeshDataStorage", true}, FCase{"GetProcMeshAllData", true},
+			 FCase{"GetProcMeshSectionData", true}, FCase{"SetUseComplexAsSimpleCollision", false}})
+	{
+		UFunction* Function = FindLibraryFunction("KorvikBPLibrary", Case.Name);
+		ASSERT_NE(Function, nullptr) << Case.Name;
+		EXPECT_TRUE(Function->HasAllFunctionFlags(FUNC_Final | FUNC_Native | FUNC_Static | FUNC_Public | FUNC_BlueprintCallable)) << Case.Name;
+		EXPECT_FALSE(Function->HasAnyFunctionFlags(FUNC_BlueprintPure | FUNC_HasDefaults)) << Case.Name;
+		EXPECT_EQ(Function->HasAnyFunctionFlags(FUNC_HasOutParms), Case.bOutParms) << Case.Name;
+	}
+}

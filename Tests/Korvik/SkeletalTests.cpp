@@ -602,3 +602,23 @@ TEST(SkeletalHost, DemoSkeletalMeshBendsAtItsTip)
 	DestroyObject(Demo->GetSkeletalMesh());
 	DestroyObject(Demo);
 }
+
+TEST(SkeletalRegistration, FlagsOfTheSkeletalOperations)
+{
+	for (const char* Name : {"GetSkeletalMeshData", "UpdateMeshDataSkelVerts", "UpdateSkelVerts", "CollapseVerts", "GetClosestBone"})
+	{
+		UFunction* Function = FindLibraryFunction("KorvikBPLibrary", Name);
+		ASSERT_NE(Function, nullptr) << Name;
+		const bool bClosest = std::string(Name) == "GetClosestBone";
+		EXPECT_TRUE(Function->HasAllFunctionFlags(FUNC_Final | FUNC_Native | FUNC_Static | FUNC_Public | FUNC_BlueprintCallable | FUNC_HasOutParms)) << Name;
+		EXPECT_EQ(Function->HasAnyFunctionFlags(FUNC_BlueprintPure), bClosest) << Name;
+		EXPECT_EQ(Function->HasAnyFunctionFlags(FUNC_HasDefaults), bClosest) << Name;
+	}
+	// StaticVerts is a result for scripts; the collapse record is taken by value.
+	UFunction* Read = FindLibraryFunction("KorvikBPLibrary", "GetSkeletalMeshData");
+	const FProperty* StaticVerts = Read->FindPropertyByName(FName("StaticVerts"));
+	EXPECT_TRUE(StaticVerts->HasAnyPropertyFlags(CPF_OutParm));
+	EXPECT_FALSE(StaticVerts->HasAnyPropertyFlags(CPF_ReferenceParm));
+	const FProperty* Collapse = FindLibraryFunction("KorvikBPLibrary", "UpdateSkelVerts")->FindPropertyByName(FName("CollapseData"));
+	EXPECT_FALSE(Collapse->HasAnyPropertyFlags(CPF_OutParm | CPF_ReferenceParm));
+}
