@@ -1,0 +1,342 @@
+// Editing operations on large meshes against peers on the same input, in one run:
+// - WeldMeshData on a triangle soup against meshoptimizer's vertex remap plus buffer remaps;
+// - RemoveUnusedVerts against meshoptimizer's fetch remap (used vertices in first-use order);
+// - AppendMeshData against appending the same arrays to standard vectors;
+// - ApartMeshData against a union-find labelling of the triangles by shared vertex;
+// - SplitNormals and SoftenNormals against a plain copy of the mesh;
+// - RediscoverVerts' nearest-point fallback against scanning the whole list for every vertex.
+// Each runs at two sizes; "ratio" is our time over the peer's, "ns_per_tri" shows the growth.
+#include "KorvikBPLibrary.h"
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <numeric>
+#include <vector>
+#if KORVIK_HAVE_MESHOPTIMIZER
+#include <meshoptimizer.h>
+#endif
+
+namespace
+{
+template <typename F>
+double Seconds(F&& Work)
+{
+	const auto Start = std::chrono::steady_clock::now();
+	Work();
+	return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+// A Columns x Rows grid of unit squares in the XY plane at Offset, two triangles per square, with
+// every attribute present.
+void AddGrid(FMeshData& Mesh, int32 Columns, int32 Rows, const FVector& Offset)
+{
+	const int32 First = Mesh.Verts.Num();
+	for (int32 Row = 0; Row <= Rows; ++Row)
+	{
+		for (int32 Column = 0; Column <= Columns; ++Column)
+		{
+			Mesh.Verts.Add(Offset + FVector(static_cast<float>(Column), static_cast<float>(Row), 0.f));
+			Mesh.Normals.Add(FVector(0.f, 0.f, 1.f));
+			Mesh.UVs.Add(FVector2D(static_cast<float>(Column), static_cast<float>(Row)));
+			Mesh.Colors.Add(FLinearColor(1.f, 1.f, 1.f, 1.f));
+		}
+	}
+	for (int32 Row = 0; Row < Rows; ++Row)
+	{
+		for (int32 Column = 0; Column < Columns; ++Column)
+		{
+			const int32 A = First + Row * (Columns + 1) + Column;
+			const int32 B = A + 1;
+			const int32 C = A + Columns + 1;
+			const int32 D = C + 1;
+			Mesh.Tris.Append({A, B, D, A, D, C});
+		}
+	}
+}
+
+// About NumTris triangles in one square grid.
+FMeshData Grid(int32 NumTris)
+{
+	const int32 Side = static_cast<int32>(std::sqrt(static_cast<double>(NumTris) / 2.0));
+	FMeshData Mesh;
+	AddGrid(Mesh, Side, Side, FVector(0.f, 0.f, 0.f));
+	return Mesh;
+}
+
+// The same triangles with a vertex of their own at every corner.
+FMeshData Soup(const FMeshData& Mesh)
+{
+	FMeshData Out;
+	for (const int32 Index : Mesh.Tris)
+	{
+		Out.Tris.Add(Out.Verts.Add(Mesh.Verts[Index]));
+		Out.Normals.Add(Mesh.Normals[Index]);
+		Out.UVs.Add(Mesh.UVs[Index]);
+		Out.Colors.Add(Mesh.Colors[Index]);
+	}
+	return Out;
+}
+
+void Report(benchmark::State& State, double Ours, double Peer, int32 NumTris)
+{
+	const double Iterations = static_cast<double>(State.iterations());
+	State.counters["ours_ms"] = 1e3 * Ours / Iterations;
+	State.counters["peer_ms"] = 1e3 * Peer / Iterations;
+	State.counters["ratio"] = Peer > 0.0 ? Ours / Peer : 0.0;
+	State.counters["ns_per_tri"] = 1e9 * Ours / Iterations / FMath::Max(NumTris, 1);
+}
+
+#if KORVIK_HAVE_MESHOPTIMIZER
+void BM_WeldMeshData_vs_meshopt(benchmark::State& State)
+{
+	const FMeshData Input = Soup(Grid(static_cast<int32>(State.range(0))));
+	const size_t NumVerts = static_cast<size_t>(Input.Verts.Num());
+	const size_t NumIndices = static_cast<size_t>(Input.Tris.Num());
+	const unsigned int* Indices = reinterpret_cast<const unsigned int*>(Input.Tris.GetData());
+	double Ours = 0.0, Peer = 0.0;
+	size_t PeerVerts = 0;
+	for (auto _ : State)
+	{
+		FMeshData Work = Input;
+		const double Time = Seconds([&] { UKorvikBPLibrary::WeldMeshData(Work, 100.f, true, true); });
+		benchmark::DoNotOptimize(Work.Verts.GetData());
+		Peer += Seconds([&] {
+			std::vector<unsigned int> Remap(NumVerts);
+			PeerVerts = meshopt_generateVertexRemap(Remap.data(), Indices, NumIndices, Input.Verts.GetData(), NumVerts, sizeof(FVector));
+			std::vector<FVector> Verts(PeerVerts), Normals(PeerVerts);
+			std::vector<FVector2D> UVs(PeerVerts);
+			std::vector<FLinearColor> Colors(PeerVerts);
+			std::vector<unsigned int> NewIndices(NumIndices);
+			meshopt_remapVertexBuffer(Verts.data(), Input.Verts.GetData(), NumVerts, sizeof(FVector), Remap.data());
+			meshopt_remapVertexBuffer(Normals.data(), Input.Normals.GetData(), NumVerts, sizeof(FVector), Remap.data());
+			meshopt_remapVertexBuffer(UVs.data(), Input.UVs.GetData(), NumVerts, sizeof(FVector2D), Remap.data());
+			meshopt_remapVertexBuffer(Colors.data(), Input.Colors.GetData(), NumVerts, sizeof(FLinearColor), Remap.data());
+			meshopt_remapIndexBuffer(NewIndices.data(), Indices, NumIndices, Remap.data());
+			benchmark::DoNotOptimize(NewIndices.data());
+		});
+		Ours += Time;
+		State.SetIterationTime(Time);
+		if (static_cast<size_t>(Work.Verts.Num()) != PeerVerts)
+		{
+			State.SkipWithError("the weld and the remap disagree on the vertex count");
+		}
+	}
+	Report(State, Ours, Peer, static_cast<int32>(NumIndices / 3));
+}
+BENCHMARK(BM_WeldMeshData_vs_meshopt)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RemoveUnusedVerts_vs_meshopt(benchmark::State& State)
+{
+	// A grid of twice the size whose second half of triangles is dropped: half the vertices unused.
+	FMeshData Input = Grid(2 * static_cast<int32>(State.range(0)));
+	Input.Tris.SetNum(Input.Tris.Num() / 6 * 3);
+	const size_t NumVerts = static_cast<size_t>(Input.Verts.Num());
+	const size_t NumIndices = static_cast<size_t>(Input.Tris.Num());
+	const unsigned int* Indices = reinterpret_cast<const unsigned int*>(Input.Tris.GetData());
+	double Ours = 0.0, Peer = 0.0;
+	for (auto _ : State)
+	{
+		FMeshData Work = Input;
+		const double Time = Seconds([&] { UKorvikBPLibrary::RemoveUnusedVerts(Work, false, true); });
+		benchmark::DoNotOptimize(Work.Verts.GetData());
+		Peer += Seconds([&] {
+			std::vector<unsigned int> Remap(NumVerts);
+			const size_t Used = meshopt_optimizeVertexFetchRemap(Remap.data(), Indices, NumIndices, NumVerts);
+			std::vector<FVector> Verts(Used), Normals(Used);
+			std::vector<FVector2D> UVs(Used);
+			std::vector<FLinearColor> Colors(Used);
+			std::vector<unsigned int> NewIndices(NumIndices);
+			meshopt_remapVertexBuffer(Verts.data(), Input.Verts.GetData(), NumVerts, sizeof(FVector), Remap.data());
+			meshopt_remapVertexBuffer(Normals.data(), Input.Normals.GetData(), NumVerts, sizeof(FVector), Remap.data());
+			meshopt_remapVertexBuffer(UVs.data(), Input.UVs.GetData(), NumVerts, sizeof(FVector2D), Remap.data());
+			meshopt_remapVertexBuffer(Colors.data(), Input.Colors.GetData(), NumVerts, sizeof(FLinearColor), Remap.data());
+			meshopt_remapIndexBuffer(NewIndices.data(), Indices, NumIndices, Remap.data());
+			benchmark::DoNotOptimize(NewIndices.data());
+		});
+		Ours += Time;
+		State.SetIterationTime(Time);
+	}
+	Report(State, Ours, Peer, static_cast<int32>(NumIndices / 3));
+}
+BENCHMARK(BM_RemoveUnusedVerts_vs_meshopt)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
+
+void BM_AppendMeshData_vs_vectors(benchmark::State& State)
+{
+	// Two meshes of about range(0) vertices each.
+	const FMeshData Input = Grid(2 * static_cast<int32>(State.range(0)));
+	double Ours = 0.0, Peer = 0.0;
+	for (auto _ : State)
+	{
+		FMeshData A = Input;
+		FMeshData B = Input;
+		const double Time = Seconds([&] { UKorvikBPLibrary::AppendMeshData(A, B); });
+		benchmark::DoNotOptimize(A.Verts.GetData());
+
+		std::vector<FVector> Verts = Input.Verts.GetStdVector(), Normals = Input.Normals.GetStdVector();
+		std::vector<FVector2D> UVs = Input.UVs.GetStdVector();
+		std::vector<FLinearColor> Colors = Input.Colors.GetStdVector();
+		std::vector<int32> Tris = Input.Tris.GetStdVector();
+		const std::vector<int32>& From = Input.Tris.GetStdVector();
+		Peer += Seconds([&] {
+			const int32 Offset = static_cast<int32>(Verts.size());
+			Verts.insert(Verts.end(), Input.Verts.begin(), Input.Verts.end());
+			Normals.insert(Normals.end(), Input.Normals.begin(), Input.Normals.end());
+			UVs.insert(UVs.end(), Input.UVs.begin(), Input.UVs.end());
+			Colors.insert(Colors.end(), Input.Colors.begin(), Input.Colors.end());
+			const size_t Old = Tris.size();
+			Tris.resize(Old + From.size());
+			for (size_t Index = 0; Index < From.size(); ++Index)
+			{
+				Tris[Old + Index] = From[Index] + Offset;
+			}
+			benchmark::DoNotOptimize(Tris.data());
+		});
+		Ours += Time;
+		State.SetIterationTime(Time);
+	}
+	Report(State, Ours, Peer, Input.Tris.Num() / 3);
+	State.counters["verts_per_mesh"] = Input.Verts.Num();
+}
+BENCHMARK(BM_AppendMeshData_vs_vectors)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Connected components of the triangles by shared vertex index, with path halving.
+int32 LabelByUnionFind(const FMeshData& Mesh, std::vector<int32>& Parent)
+{
+	Parent.resize(static_cast<size_t>(Mesh.Verts.Num()));
+	std::iota(Parent.begin(), Parent.end(), 0);
+	auto Find = [&](int32 X) {
+		while (Parent[X] != X)
+		{
+			Parent[X] = Parent[Parent[X]];
+			X = Parent[X];
+		}
+		return X;
+	};
+	int32 Components = Mesh.Verts.Num();
+	for (int32 Tri = 0; Tri + 2 < Mesh.Tris.Num(); Tri += 3)
+	{
+		for (int32 Corner = 1; Corner < 3; ++Corner)
+		{
+			const int32 A = Find(Mesh.Tris[Tri]);
+			const int32 B = Find(Mesh.Tris[Tri + Corner]);
+			if (A != B)
+			{
+				Parent[B] = A;
+				--Components;
+			}
+		}
+	}
+	return Components;
+}
+
+void BM_ApartMeshData_vs_union_find(benchmark::State& State)
+{
+	// range(0) separate pieces of 1,000 triangles each (25 x 20 squares), 100 units apart.
+	const int32 NumPieces = static_cast<int32>(State.range(0));
+	FMeshData Input;
+	for (int32 Piece = 0; Piece < NumPieces; ++Piece)
+	{
+		AddGrid(Input, 25, 20, FVector(static_cast<float>(Piece % 32) * 100.f, static_cast<float>(Piece / 32) * 100.f, 0.f));
+	}
+	double Ours = 0.0, Peer = 0.0;
+	for (auto _ : State)
+	{
+		TArray<FMeshData> Pieces;
+		const double Time = Seconds([&] { UKorvikBPLibrary::ApartMeshData(Input, Pieces, 1.f); });
+		if (Pieces.Num() != NumPieces)
+		{
+			State.SkipWithError("wrong number of pieces");
+		}
+		std::vector<int32> Parent;
+		Peer += Seconds([&] { benchmark::DoNotOptimize(LabelByUnionFind(Input, Parent)); });
+		Ours += Time;
+		State.SetIterationTime(Time);
+	}
+	Report(State, Ours, Peer, Input.Tris.Num() / 3);
+}
+BENCHMARK(BM_ApartMeshData_vs_union_find)->Arg(250)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SplitNormals_vs_copy(benchmark::State& State)
+{
+	const FMeshData Input = Grid(static_cast<int32>(State.range(0)));
+	double Ours = 0.0, Peer = 0.0;
+	for (auto _ : State)
+	{
+		FMeshData Work = Input;
+		const double Time = Seconds([&] { UKorvikBPLibrary::SplitNormals(Work); });
+		benchmark::DoNotOptimize(Work.Verts.GetData());
+		Peer += Seconds([&] {
+			FMeshData Copy = Input;
+			benchmark::DoNotOptimize(Copy.Verts.GetData());
+		});
+		Ours += Time;
+		State.SetIterationTime(Time);
+	}
+	Report(State, Ours, Peer, Input.Tris.Num() / 3);
+}
+BENCHMARK(BM_SplitNormals_vs_copy)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_SoftenNormals_vs_copy(benchmark::State& State)
+{
+	// Split first, so that pass 1 has three to six coincident vertices per cell.
+	FMeshData Input = Grid(static_cast<int32>(State.range(0)));
+	UKorvikBPLibrary::SplitNormals(Input);
+	double Ours = 0.0, Peer = 0.0;
+	for (auto _ : State)
+	{
+		FMeshData Work = Input;
+		const double Time = Seconds([&] { UKorvikBPLibrary::SoftenNormals(Work, 1.f, 0.5f); });
+		benchmark::DoNotOptimize(Work.Normals.GetData());
+		Peer += Seconds([&] {
+			FMeshData Copy = Input;
+			benchmark::DoNotOptimize(Copy.Verts.GetData());
+		});
+		Ours += Time;
+		State.SetIterationTime(Time);
+	}
+	Report(State, Ours, Peer, Input.Tris.Num() / 3);
+}
+BENCHMARK(BM_SoftenNormals_vs_copy)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A border ring that lies next to the mesh's vertices, not on them, so that every vertex takes the
+// nearest-point fallback; the peer is the plain scan of the whole ring for every vertex.
+void BM_RediscoverVerts_fallback_vs_scan(benchmark::State& State)
+{
+	FMeshData Input = Grid(static_cast<int32>(State.range(0)));
+	const int32 Side = static_cast<int32>(std::sqrt(static_cast<double>(Input.Verts.Num()))) - 1;
+	TArray<FVector> Ring;
+	for (int32 Step = 0; Step < 4 * Side; ++Step)
+	{
+		const int32 Leg = Step / Side, Along = Step % Side;
+		const float A = static_cast<float>(Along), S = static_cast<float>(Side);
+		const FVector Corner[4] = {FVector(A, 0.f, 0.f), FVector(S, A, 0.f), FVector(S - A, S, 0.f), FVector(0.f, S - A, 0.f)};
+		Ring.Add(Corner[Leg] + FVector(0.6f, 0.6f, 0.f));
+	}
+	FMeshData RingMesh;
+	RingMesh.Verts = Ring;
+	double Ours = 0.0, Peer = 0.0;
+	for (auto _ : State)
+	{
+		TMap<int32, int32> Remap;
+		const double Time = Seconds([&] { UKorvikBPLibrary::RediscoverVerts(Input, Ring, 0.001f, Remap, true); });
+		TMap<int32, int32> Scanned;
+		Peer += Seconds([&] {
+			for (int32 Index = 0; Index < Input.Verts.Num(); ++Index)
+			{
+				Scanned.Add(UKorvikBPLibrary::GetClosestVert(RingMesh, Input.Verts[Index], 0.001f), Index);
+			}
+		});
+		if (!Remap.OrderIndependentCompareEqual(Scanned))
+		{
+			State.SkipWithError("the fallback and the scan disagree");
+		}
+		Ours += Time;
+		State.SetIterationTime(Time);
+	}
+	Report(State, Ours, Peer, Input.Tris.Num() / 3);
+	State.counters["ring_points"] = Ring.Num();
+}
+BENCHMARK(BM_RediscoverVerts_fallback_vs_scan)->Arg(50000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,9 @@
+#pragma once
+#include "CoreMinimal.h"
+#include "UObject/ObjectMacros.h"
+#include "UObject/UObjectBase.h"
+#include "UObject/Stack.h"
+#include "UObject/WeakObjectPtr.h"
+#include "UObject/ScriptDelegates.h"
+#include "UObject/Registration.h"
+#include "Modules/ModuleManager.h"

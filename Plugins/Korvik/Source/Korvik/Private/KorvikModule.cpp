@@ -1,0 +1,6 @@
+#include "Korvik.h"
+
+void FKorvikModule::StartupModule() {}
+void FKorvikModule::ShutdownModule() {}
+
+IMPLEMENT_MODULE(FKorvikModule, Korvik)

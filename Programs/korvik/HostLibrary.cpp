@@ -1,0 +1,3 @@
+#include "HostLibrary.h"
+
+KORVIK_IMPLEMENT_CLASS(UKorvikHostLibrary, "/Script/KorvikHost", nullptr)

@@ -1,0 +1,29 @@
+#pragma once
+// Functions that only the command-line host offers to scripts: making engine objects (components,
+// render targets, materials) that a game would place in its levels. Each topic adds its own in a
+// source file of its own beside this one.
+#include "KorvikTypes.h"
+#include "Kismet/BlueprintFunctionLibrary.h"
+
+class UKorvikEventSink;
+class UProceduralMeshComponent;
+class USkeletalMeshComponent;
+
+class UKorvikHostLibrary : public UBlueprintFunctionLibrary
+{
+	KORVIK_DECLARE_CLASS(UKorvikHostLibrary, UBlueprintFunctionLibrary)
+
+public:
+	// ---- Event sinks (HostEventSink.cpp) ----
+	// An object whose OnMesh function a script binds to a mesh delegate; Label starts each line it prints.
+	static UKorvikEventSink* NewEventSink(FString Label);
+	// The last mesh the sink received (an empty mesh for null or before any).
+	static FMeshData EventSinkMesh(UKorvikEventSink* Sink);
+
+	// ---- Procedural and skeletal meshes (HostProcMesh.cpp) ----
+	static UProceduralMeshComponent* NewProceduralMesh();
+	// A skinned strip 200 long on the bones Root, Base and Tip (see HostProcMesh.cpp).
+	static USkeletalMeshComponent* NewDemoSkeletalMesh();
+	// Turns a bone relative to its parent, keeping its reference offset; false for no component or bone.
+	static bool SetBoneLocalRotation(USkeletalMeshComponent* Mesh, FName Bone, FRotator Rotation);
+};

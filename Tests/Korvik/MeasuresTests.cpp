@@ -1,0 +1,174 @@
+// Mesh measures: volume in both units and centre of mass of closed meshes in either winding and
+// anywhere in space; the single-triangle, flat, empty and bad-index cases.
+#include "KorvikBPLibrary.h"
+#include "KorvikTestHelpers.h"
+#include <cmath>
+
+namespace
+{
+// A closed axis-aligned box of 12 triangles, outward facing unless bInward.
+void AddBox(FMeshData& Mesh, const FVector& Min, const FVector& Max, bool bInward = false)
+{
+	const int32 First = Mesh.Verts.Num();
+	for (int32 Corner = 0; Corner < 8; ++Corner)
+	{
+		Mesh.Verts.Add(FVector(Corner & 1 ? Max.X : Min.X, Corner & 2 ? Max.Y : Min.Y, Corner & 4 ? Max.Z : Min.Z));
+	}
+	// Quads as corner bit patterns, counter-clockwise seen from outside.
+	const int32 Quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+	for (const auto& Quad : Quads)
+	{
+		const int32 Tris[6] = {Quad[0], Quad[1], Quad[2], Quad[0], Quad[2], Quad[3]};
+		for (int32 Tri = 0; Tri < 6; Tri += 3)
+		{
+			Mesh.Tris.Add(First + Tris[Tri]);
+			Mesh.Tris.Add(First + Tris[Tri + (bInward ? 2 : 1)]);
+			Mesh.Tris.Add(First + Tris[Tri + (bInward ? 1 : 2)]);
+		}
+	}
+}
+
+FMeshData Box(const FVector& Min, const FVector& Max, bool bInward = false)
+{
+	FMeshData Mesh;
+	AddBox(Mesh, Min, Max, bInward);
+	return Mesh;
+}
+
+void ExpectNear(const FVector& Actual, const FVector& Expected, float Tol, const char* Name)
+{
+	EXPECT_NEAR(Actual.X, Expected.X, Tol) << Name;
+	EXPECT_NEAR(Actual.Y, Expected.Y, Tol) << Name;
+	EXPECT_NEAR(Actual.Z, Expected.Z, Tol) << Name;
+}
+} // namespace
+
+TEST(MeshMeasures, ClosedBoxesInEitherWindingAnywhere)
+{
+	struct FCase
+	{
+		const char* Name;
+		FVector Min, Max;
+		bool bInward;
+		float CubicM;
+		float Tol;
+	};
+	const FCase Cases[] = {
+		{"unit cube at the origin", {0, 0, 0}, {100, 100, 100}, false, 1.f, 1e-6f},
+		{"inward", {0, 0, 0}, {100, 100, 100}, true, 1.f, 1e-6f},
+		{"centred", {-50, -50, -50}, {50, 50, 50}, false, 1.f, 1e-6f},
+		{"moved away", {1000, -500, 250}, {1100, -400, 350}, false, 1.f, 1e-4f},
+		{"moved away, inward", {1000, -500, 250}, {1100, -400, 350}, true, 1.f, 1e-4f},
+		{"flat slab", {0, 0, 0}, {200, 300, 10}, false, 0.6f, 1e-6f},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FMeshData Mesh = Box(Case.Min, Case.Max, Case.bInward);
+		float CubicM = -1.f, CubicCm = -1.f;
+		UKorvikBPLibrary::GetMeshVolume(Mesh, CubicM, CubicCm);
+		EXPECT_NEAR(CubicM, Case.CubicM, Case.Tol) << Case.Name;
+		EXPECT_EQ(CubicCm, CubicM * 1000000.f) << Case.Name;
+		const FVector Center = (Case.Min + Case.Max) * 0.5f;
+		ExpectNear(UKorvikBPLibrary::GetCenterOfMass(Mesh), Center, 1e-3f * FMath::Max(1.f, Center.GetAbsMax()), Case.Name);
+	}
+	FMeshData Cube = Box(FVector(0, 0, 0), FVector(100, 100, 100));
+	float CubicM = 0.f, CubicCm = 0.f;
+	UKorvikBPLibrary::GetMeshVolume(Cube, CubicM, CubicCm);
+	EXPECT_NEAR(CubicCm, 1000000.f, 1.f);
+}
+
+TEST(MeshMeasures, SolidsOtherThanBoxes)
+{
+	// A tetrahedron away from the origin: volume |det| / 6, centre the mean of its corners.
+	FMeshData Tetra;
+	Tetra.Verts = {FVector(300, 100, 50), FVector(500, 100, 50), FVector(300, 400, 50), FVector(300, 100, 650)};
+	Tetra.Tris = {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2};
+	float CubicM = 0.f, CubicCm = 0.f;
+	UKorvikBPLibrary::GetMeshVolume(Tetra, CubicM, CubicCm);
+	EXPECT_NEAR(CubicM, 2.f * 3.f * 6.f / 6.f, 1e-5f);
+	ExpectNear(UKorvikBPLibrary::GetCenterOfMass(Tetra), FVector(350, 175, 200), 1e-3f, "tetrahedron");
+
+	// Two boxes of volumes 1 and 8: the centre is weighted by volume.
+	FMeshData Pair = Box(FVector(0, 0, 0), FVector(100, 100, 100));
+	AddBox(Pair, FVector(300, 0, 0), FVector(500, 200, 200));
+	UKorvikBPLibrary::GetMeshVolume(Pair, CubicM, CubicCm);
+	EXPECT_NEAR(CubicM, 9.f, 1e-5f);
+	ExpectNear(UKorvikBPLibrary::GetCenterOfMass(Pair), (FVector(50, 50, 50) + FVector(400, 100, 100) * 8.f) / 9.f, 1e-3f, "pair");
+}
+
+TEST(MeshMeasures, SingleTriangleFlatAndEmptyMeshes)
+{
+	struct FCase
+	{
+		const char* Name;
+		TArray<FVector> Verts;
+		TArray<int32> Tris;
+		float CubicM;
+		bool bFiniteCenter;
+	};
+	const FCase Cases[] = {
+		{"single triangle: its tetrahedron with the origin", {{100, 0, 0}, {0, 100, 0}, {0, 0, 100}}, {0, 1, 2}, 1.f / 6.f, true},
+		{"plane through the origin", {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}}, {0, 1, 2}, 0.f, false},
+		{"flat square off the origin", {{0, 0, 5}, {100, 0, 5}, {100, 100, 5}, {0, 100, 5}}, {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}, 0.f, false},
+		{"empty", {}, {}, 0.f, false},
+		{"vertices only", {{1, 2, 3}}, {}, 0.f, false},
+		{"partial triple only", {{100, 0, 0}, {0, 100, 0}}, {0, 1}, 0.f, false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FMeshData Mesh;
+		Mesh.Verts = Case.Verts;
+		Mesh.Tris = Case.Tris;
+		float CubicM = -1.f, CubicCm = -1.f;
+		UKorvikBPLibrary::GetMeshVolume(Mesh, CubicM, CubicCm);
+		EXPECT_NEAR(CubicM, Case.CubicM, 1e-7f) << Case.Name;
+		EXPECT_NEAR(CubicCm, Case.CubicM * 1e6f, 0.1f) << Case.Name;
+		const FVector Center = UKorvikBPLibrary::GetCenterOfMass(Mesh);
+		EXPECT_EQ(!Center.ContainsNaN(), Case.bFiniteCenter) << Case.Name;
+	}
+	FMeshData Empty;
+	EXPECT_TRUE(std::isnan(UKorvikBPLibrary::GetCenterOfMass(Empty).X)) << "0 times an infinity";
+}
+
+TEST(MeshMeasures, BadIndicesAreSkippedAndTrailingEntriesIgnored)
+{
+	const FMeshData Clean = Box(FVector(0, 0, 0), FVector(100, 100, 100));
+	FMeshData Dirty = Clean;
+	Dirty.Tris.Append({0, 99, 1, -1, 2, 3, 0, 1}); // two triangles naming no vertex, a partial triple
+	float CleanM = 0.f, CleanCm = 0.f, DirtyM = 0.f, DirtyCm = 0.f;
+	FMeshData CleanCopy = Clean;
+	UKorvikBPLibrary::GetMeshVolume(CleanCopy, CleanM, CleanCm);
+	UKorvikBPLibrary::GetMeshVolume(Dirty, DirtyM, DirtyCm);
+	EXPECT_EQ(DirtyM, CleanM);
+	EXPECT_EQ(UKorvikBPLibrary::GetCenterOfMass(Dirty), UKorvikBPLibrary::GetCenterOfMass(CleanCopy));
+
+	FMeshData WithNaN = Clean;
+	WithNaN.Verts[3] = FVector(NAN, 0, 0);
+	float CubicM = 0.f, CubicCm = 0.f;
+	UKorvikBPLibrary::GetMeshVolume(WithNaN, CubicM, CubicCm);
+	EXPECT_TRUE(std::isnan(CubicM));
+	EXPECT_TRUE(UKorvikBPLibrary::GetCenterOfMass(WithNaN).ContainsNaN());
+}
+
+TEST(MeshMeasures, ByNameThroughTheParameterBlock)
+{
+	UFunction* Volume = FindLibraryFunction("KorvikBPLibrary", "GetMeshVolume");
+	UFunction* Center = FindLibraryFunction("KorvikBPLibrary", "GetCenterOfMass");
+	ASSERT_NE(Volume, nullptr);
+	ASSERT_NE(Center, nullptr);
+	EXPECT_TRUE(Volume->HasAllFunctionFlags(FUNC_BlueprintPure | FUNC_HasOutParms));
+	EXPECT_FALSE(Volume->HasAnyFunctionFlags(FUNC_HasDefaults));
+	EXPECT_TRUE(Center->HasAllFunctionFlags(FUNC_BlueprintPure | FUNC_HasOutParms | FUNC_HasDefaults));
+
+	FParamBlock VolumeCall(Volume);
+	VolumeCall.Param<FMeshData>("Data") = Box(FVector(-100, -100, -100), FVector(100, 100, 100), true);
+	VolumeCall.Call();
+	EXPECT_NEAR(VolumeCall.Param<float>("CubicM"), 8.f, 1e-5f);
+	EXPECT_NEAR(VolumeCall.Param<float>("CubicCm"), 8e6f, 8.f);
+	EXPECT_EQ(VolumeCall.Param<FMeshData>("Data").Verts.Num(), 8) << "the mesh is only read";
+
+	FParamBlock CenterCall(Center);
+	CenterCall.Param<FMeshData>("Data") = Box(FVector(10, 20, 30), FVector(110, 220, 330));
+	CenterCall.Call();
+	ExpectNear(CenterCall.Return<FVector>(), FVector(60, 120, 180), 1e-3f, "by name");
+}
