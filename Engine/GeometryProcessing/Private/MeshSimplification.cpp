@@ -339,6 +339,14 @@ private:
 		{
 			return false;
 		}
+		// A piece made only of the triangles on this edge would vanish altogether.
+		int OthersAtU = 0, OthersAtV = 0;
+		ForEachCorner(U, [&](int Tri, int) { OthersAtU += ContainsVertex(Tri, V) ? 0 : 1; });
+		ForEachCorner(V, [&](int Tri, int) { OthersAtV += ContainsVertex(Tri, U) ? 0 : 1; });
+		if (OthersAtU == 0 && OthersAtV == 0)
+		{
+			return false;
+		}
 
 		int BorderOfU[3];
 		const int NumBorderOfU = BorderNeighbours(U, BorderOfU);

@@ -152,11 +152,17 @@ public:
 	static void CollapseVerts(USkeletalMeshComponent* Mesh, TArray<FVector>& Verts, TArray<FVector>& StaticVerts, FCollapseVerts CollapseData);
 	static FName GetClosestBone(USkinnedMeshComponent* Mesh, TArray<FName>& Ignore, FVector Loc, bool WorldLoc, FVector& Out);
 
-	// ---- Dynamic-mesh bridge, boolean and convex hull ----
+	// ---- Dynamic-mesh bridge, boolean and convex hull (KorvikBoolean.cpp) ----
+	static FMeshData MeshBoolean(FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB, BooleanType Type, float Tol, float WindingTol);
+	static FMeshData ConvexHull(FMeshData& Data, int32 FaceCount);
 
-	// ---- Simplification and reduction ----
+	// ---- Simplification and reduction (KorvikSimplify.cpp) ----
+	static FMeshData SimplifyMeshData(FMeshData& Data, int32 TriCount, float StitchDist);
+	static FMeshData ReduceMeshData(FMeshData& Data, float Deviation, float StitchDist);
 
-	// ---- Background boolean ----
+	// ---- Background boolean (KorvikAsyncBoolean.cpp) ----
+	static void AsyncMeshBoolean(int32 ID, FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB, BooleanType Type, float Tol,
+		FAsyncBooleanDelegate Completed);
 
 	// ---- Appending and separating ----
 	static void AppendMeshData(FMeshData& A, FMeshData& B);

@@ -1,0 +1,158 @@
+// The dynamic-mesh bridge, the boolean and the convex hull.
+#include "KorvikBPLibrary.h"
+#include "KorvikDynamicMesh.h"
+#include "Operations/MeshConvexHull.h"
+
+namespace KorvikDynamicMesh
+{
+using namespace Geometry;
+
+FDynamicMesh3 MakeAttributedMesh()
+{
+	FDynamicMesh3 Mesh(true, false, false, false);
+	Mesh.EnableAttributes();
+	// The mesh is empty, so the initial values reach no vertex.
+	Mesh.EnableVertexColors(FVector3f(0.f, 0.f, 0.f));
+	Mesh.EnableVertexNormals(FVector3f(0.f, 0.f, 1.f));
+	Mesh.EnableVertexUVs(FVector2f(0.f, 0.f));
+	return Mesh;
+}
+
+FDynamicMesh3 MeshDataToDynamicMesh(const FMeshData& Data)
+{
+	FDynamicMesh3 Mesh = MakeAttributedMesh();
+	const bool bHasNormalOverlay = Mesh.HasAttributes() && Mesh.Attributes()->PrimaryNormals() != nullptr;
+	const bool bHasUVOverlay = Mesh.HasAttributes() && Mesh.Attributes()->PrimaryUV() != nullptr;
+	const int32 NumVerts = Data.Verts.Num();
+	for (int32 j = 0; j < NumVerts; ++j)
+	{
+		const FVector& P = Data.Verts[j];
+		const int VertexID = Mesh.AppendVertex(FVector3d(P.X, P.Y, P.Z));
+		if (bHasNormalOverlay && j < Data.Normals.Num())
+		{
+			const FVector& N = Data.Normals[j];
+			Mesh.SetVertexNormal(VertexID, FVector3f(N.X, N.Y, N.Z));
+		}
+		if (bHasUVOverlay && j < Data.UVs.Num())
+		{
+			Mesh.SetVertexUV(VertexID, FVector2f(Data.UVs[j].X, Data.UVs[j].Y));
+		}
+		if (j < Data.Colors.Num())
+		{
+			const FLinearColor& C = Data.Colors[j];
+			Mesh.SetVertexColor(VertexID, FVector3f(C.R, C.G, C.B));
+		}
+	}
+	for (int32 k = 0; 3 * k + 2 < Data.Tris.Num(); ++k)
+	{
+		Mesh.AppendTriangle(Data.Tris[3 * k], Data.Tris[3 * k + 1], Data.Tris[3 * k + 2], 0);
+	}
+	return Mesh;
+}
+
+FMeshData DynamicMeshToMeshData(const FDynamicMesh3& Mesh)
+{
+	FMeshData Data;
+	const int32 Count = 3 * Mesh.TriangleCount();
+	Data.Verts.SetNum(Count);
+	Data.Normals.SetNum(Count);
+	Data.UVs.SetNum(Count);
+	Data.Colors.SetNum(Count);
+	Data.Tris.SetNum(Count);
+	const bool bNormals = Mesh.HasVertexNormals();
+	const bool bUVs = Mesh.HasVertexUVs();
+	const bool bColors = Mesh.HasVertexColors();
+	int32 Corner = 0;
+	for (int TriangleID : Mesh.TriangleIndicesItr())
+	{
+		const FIndex3i Tri = Mesh.GetTriangle(TriangleID);
+		for (int K = 0; K < 3; ++K, ++Corner)
+		{
+			const FVector3d P = Mesh.GetVertex(Tri[K]);
+			Data.Verts[Corner] = FVector(static_cast<float>(P.X), static_cast<float>(P.Y), static_cast<float>(P.Z));
+			const FVector3f N = bNormals ? Mesh.GetVertexNormal(Tri[K]) : FVector3f(0.f, 0.f, 1.f);
+			Data.Normals[Corner] = FVector(N.X, N.Y, N.Z);
+			const FVector2f UV = bUVs ? Mesh.GetVertexUV(Tri[K]) : FVector2f(0.f, 0.f);
+			Data.UVs[Corner] = FVector2D(UV.X, UV.Y);
+			if (bColors)
+			{
+				const FVector3f C = Mesh.GetVertexColor(Tri[K]);
+				Data.Colors[Corner] = FLinearColor(C.X, C.Y, C.Z, 1.f);
+			}
+			else
+			{
+				Data.Colors[Corner] = FLinearColor(0.f, 0.f, 0.f, 0.f);
+			}
+			Data.Tris[Corner] = Corner;
+		}
+	}
+	return Data;
+}
+
+FTransform3d ToTransform3d(const FTransform& Transform)
+{
+	const FQuat& Q = Transform.Rotation;
+	return FTransform3d(FQuaterniond(Q.X, Q.Y, Q.Z, Q.W), FVector3d(Transform.Translation.X, Transform.Translation.Y, Transform.Translation.Z),
+		FVector3d(Transform.Scale3D.X, Transform.Scale3D.Y, Transform.Scale3D.Z));
+}
+
+bool ToBooleanOp(BooleanType Type, FMeshBoolean::EBooleanOp& OutOp)
+{
+	using EOp = FMeshBoolean::EBooleanOp;
+	switch (Type)
+	{
+	case BooleanType::E_Union: OutOp = EOp::Union; return true;
+	case BooleanType::E_Intersection: OutOp = EOp::Intersect; return true;
+	case BooleanType::E_Difference: OutOp = EOp::Difference; return true;
+	case BooleanType::E_TrimInside: OutOp = EOp::TrimInside; return true;
+	case BooleanType::E_TrimOutside: OutOp = EOp::TrimOutside; return true;
+	case BooleanType::E_NewGroupInside: OutOp = EOp::NewGroupInside; return true;
+	case BooleanType::E_NewGroupOutside: OutOp = EOp::NewGroupOutside; return true;
+	default: return false;
+	}
+}
+
+FMeshData CombineMeshes(const FMeshData& MeshA, const FTransform& TransformA, const FMeshData& MeshB, const FTransform& TransformB,
+	BooleanType Type, float Tol, float WindingTol)
+{
+	FMeshBoolean::EBooleanOp Op;
+	if (!ToBooleanOp(Type, Op))
+	{
+		return FMeshData(); // a value outside the enumeration names no operation
+	}
+	FDynamicMesh3 Output = MakeAttributedMesh();
+	const FDynamicMesh3 DynamicA = MeshDataToDynamicMesh(MeshA);
+	const FDynamicMesh3 DynamicB = MeshDataToDynamicMesh(MeshB);
+	FMeshBoolean Boolean(&DynamicA, ToTransform3d(TransformA), &DynamicB, ToTransform3d(TransformB), &Output, Op);
+	// The fallbacks are single-precision constants, widened as the caller's values are.
+	Boolean.SnapTolerance = static_cast<double>(Tol > 0.f ? Tol : 1e-7f);
+	Boolean.WindingThreshold = static_cast<double>(WindingTol > 0.f ? WindingTol : 0.1f);
+	Boolean.Compute();
+	return DynamicMeshToMeshData(Output);
+}
+} // namespace KorvikDynamicMesh
+
+FMeshData UKorvikBPLibrary::MeshBoolean(FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB, BooleanType Type, float Tol, float WindingTol)
+{
+	if (Type == BooleanType::E_None)
+	{
+		return MeshA;
+	}
+	return KorvikDynamicMesh::CombineMeshes(MeshA, TransformA, MeshB, TransformB, Type, Tol, WindingTol);
+}
+
+FMeshData UKorvikBPLibrary::ConvexHull(FMeshData& Data, int32 FaceCount)
+{
+	using namespace Geometry;
+	const FDynamicMesh3 Source = KorvikDynamicMesh::MeshDataToDynamicMesh(Data);
+	FMeshConvexHull Hull(&Source);
+	Hull.ConvexHull = FDynamicMesh3(true, false, false, false);
+	Hull.MaxTargetFaceCount = FaceCount;
+	Hull.bPostSimplify = FaceCount > 0;
+	Hull.Compute();
+	return KorvikDynamicMesh::DynamicMeshToMeshData(Hull.ConvexHull);
+}
+
+KORVIK_FUNCTION(UKorvikBPLibrary, MeshBoolean, FUNC_HasDefaults,
+	"FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB, BooleanType Type = BooleanType::E_Union, float Tol = 0, float WindingTol = 0")
+KORVIK_FUNCTION(UKorvikBPLibrary, ConvexHull, 0, "FMeshData& Data, int32 FaceCount")

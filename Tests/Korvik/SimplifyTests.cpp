@@ -1,0 +1,217 @@
+// SimplifyMeshData and ReduceMeshData, with vertex stitching.
+#include "EditingTestMeshes.h"
+#include "KorvikBPLibrary.h"
+#include "KorvikTestHelpers.h"
+#include <cmath>
+
+using namespace EditingTest;
+
+namespace
+{
+// A flat grid of N x N cells in the XY plane, welded, with values on every vertex.
+FMeshData Grid(int32 N, float Size = 1.f)
+{
+	FMeshData Mesh;
+	for (int32 i = 0; i <= N; ++i)
+	{
+		for (int32 j = 0; j <= N; ++j)
+		{
+			Mesh.Verts.Add(FVector(Size * i / N, Size * j / N, 0.f));
+		}
+	}
+	for (int32 i = 0; i < N; ++i)
+	{
+		for (int32 j = 0; j < N; ++j)
+		{
+			const int32 A = i * (N + 1) + j, B = (i + 1) * (N + 1) + j, C = B + 1, D = A + 1;
+			Mesh.Tris.Append({A, B, C, A, C, D});
+		}
+	}
+	return Decorated(Mesh);
+}
+
+// A UV sphere, welded.
+FMeshData Sphere(int32 Slices, int32 Stacks)
+{
+	FMeshData Mesh;
+	const float Pi = 3.14159265f;
+	Mesh.Verts.Add(FVector(0.f, 0.f, 1.f));
+	for (int32 s = 1; s < Stacks; ++s)
+	{
+		for (int32 k = 0; k < Slices; ++k)
+		{
+			const float Phi = Pi * s / Stacks, Theta = 2.f * Pi * k / Slices;
+			Mesh.Verts.Add(FVector(std::sin(Phi) * std::cos(Theta), std::sin(Phi) * std::sin(Theta), std::cos(Phi)));
+		}
+	}
+	Mesh.Verts.Add(FVector(0.f, 0.f, -1.f));
+	const int32 Bottom = Mesh.Verts.Num() - 1;
+	const auto Ring = [&](int32 s, int32 k) { return 1 + (s - 1) * Slices + (k % Slices); };
+	for (int32 k = 0; k < Slices; ++k)
+	{
+		Mesh.Tris.Append({0, Ring(1, k), Ring(1, k + 1), Bottom, Ring(Stacks - 1, k + 1), Ring(Stacks - 1, k)});
+	}
+	for (int32 s = 1; s < Stacks - 1; ++s)
+	{
+		for (int32 k = 0; k < Slices; ++k)
+		{
+			Mesh.Tris.Append({Ring(s, k), Ring(s + 1, k), Ring(s + 1, k + 1), Ring(s, k), Ring(s + 1, k + 1), Ring(s, k + 1)});
+		}
+	}
+	return Mesh;
+}
+
+bool IsSoup(const FMeshData& Mesh)
+{
+	if (Mesh.Tris.Num() != Mesh.Verts.Num() || Mesh.Normals.Num() != Mesh.Verts.Num() || Mesh.Verts.Num() % 3 != 0)
+	{
+		return false;
+	}
+	for (int32 i = 0; i < Mesh.Tris.Num(); ++i)
+	{
+		if (Mesh.Tris[i] != i)
+		{
+			return false;
+		}
+	}
+	return true;
+}
+} // namespace
+
+TEST(SimplifyMeshData, TargetAtOrAboveTheCountReturnsTheRecord)
+{
+	FMeshData Data = Grid(3);
+	Data.Tris.SetNum(10); // T = 3
+	for (int32 Target : {3, 4, 1000})
+	{
+		const FMeshData Result = UKorvikBPLibrary::SimplifyMeshData(Data, Target, 0.5f);
+		EXPECT_TRUE(SameArrays(Result, Data)) << Target;
+		EXPECT_EQ(Result.Time, Data.Time);
+		EXPECT_EQ(Result.BoundsRadius, Data.BoundsRadius);
+	}
+	FMeshData Empty;
+	EXPECT_TRUE(IsEmptyRecord(UKorvikBPLibrary::SimplifyMeshData(Empty, 0, 1.f)));
+	EXPECT_TRUE(UKorvikBPLibrary::SimplifyMeshData(Empty, -3, 1.f).Verts.IsEmpty());
+}
+
+TEST(SimplifyMeshData, SimplifiesToASoupOfAtMostTheTarget)
+{
+	FMeshData Ball = Sphere(32, 16);
+	const int32 Before = Ball.Tris.Num() / 3;
+	struct FCase
+	{
+		int32 Target;
+		int32 AtMost;
+	};
+	for (const FCase Case : {FCase{200, 200}, FCase{40, 40}, FCase{0, 1}, FCase{-7, 1}})
+	{
+		const FMeshData Result = UKorvikBPLibrary::SimplifyMeshData(Ball, Case.Target, 0.f);
+		EXPECT_TRUE(IsSoup(Result)) << Case.Target;
+		EXPECT_LE(Result.Tris.Num() / 3, std::max(Case.AtMost, 1)) << Case.Target;
+		EXPECT_LT(Result.Tris.Num() / 3, Before);
+		EXPECT_EQ(Result.Time, 0.f);
+	}
+	// A soup input simplifies as the surface it shows.
+	FMeshData Soup;
+	for (int32 Index : Ball.Tris)
+	{
+		Soup.Tris.Add(Soup.Verts.Num());
+		Soup.Verts.Add(Ball.Verts[Index]);
+	}
+	const FMeshData FromSoup = UKorvikBPLibrary::SimplifyMeshData(Soup, 100, 0.f);
+	EXPECT_LE(FromSoup.Tris.Num() / 3, 100);
+	EXPECT_GT(FromSoup.Tris.Num() / 3, 10);
+}
+
+TEST(ReduceMeshData, FlatRegionsReduceAndTheResultIsASoup)
+{
+	FMeshData Flat = Grid(8, 2.f);
+	const FMeshData Reduced = UKorvikBPLibrary::ReduceMeshData(Flat, 1.f, 0.f);
+	EXPECT_TRUE(IsSoup(Reduced));
+	EXPECT_EQ(Reduced.Tris.Num(), 6);
+	// Nothing to remove: still a soup of every triangle.
+	FMeshData Single;
+	Single.Verts = {FVector(0.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(0.f, 1.f, 0.f)};
+	Single.Tris = {0, 1, 2};
+	for (float Deviation : {0.f, 5.f, -3.f, 400.f, NaN()})
+	{
+		const FMeshData Result = UKorvikBPLibrary::ReduceMeshData(Single, Deviation, 0.f);
+		EXPECT_TRUE(IsSoup(Result));
+		EXPECT_EQ(Result.Verts.Num(), 3);
+	}
+	// A curved surface keeps more at a small tolerance than at a large one.
+	FMeshData Ball = Sphere(24, 12);
+	const int32 Tight = UKorvikBPLibrary::ReduceMeshData(Ball, 0.5f, 0.f).Tris.Num();
+	const int32 Loose = UKorvikBPLibrary::ReduceMeshData(Ball, 30.f, 0.f).Tris.Num();
+	EXPECT_EQ(Tight, Ball.Tris.Num());
+	EXPECT_LT(Loose, Tight / 2);
+}
+
+TEST(VertexStitching, CellsTruncateTowardZero)
+{
+	// Through ReduceMeshData on one triangle at a time (reduction removes nothing from a lone
+	// triangle), so the stitching alone moves the corners.
+	struct FCase
+	{
+		const char* Name;
+		FVector A, B, C;
+		float StitchDist;
+		FVector ExpectedA, ExpectedB, ExpectedC;
+	};
+	const FCase Cases[] = {
+		{"both sides of zero share the middle cell", FVector(0.5f, 5.f, 5.f), FVector(-0.5f, 5.f, 5.f), FVector(9.f, 9.f, 9.f), 1.f,
+			FVector(0.f, 5.f, 5.f), FVector(0.f, 5.f, 5.f), FVector(9.f, 9.f, 9.f)},
+		{"1.5 and 1.9 share cell 1, 2.0 is cell 2", FVector(1.5f, 7.f, 7.f), FVector(1.9f, 7.2f, 7.f), FVector(2.f, 7.f, 9.f), 1.f,
+			FVector(1.7f, 7.1f, 7.f), FVector(1.7f, 7.1f, 7.f), FVector(2.f, 7.f, 9.f)},
+		{"no stitching at zero", FVector(0.5f, 5.f, 5.f), FVector(-0.5f, 5.f, 5.f), FVector(9.f, 9.f, 9.f), 0.f, FVector(0.5f, 5.f, 5.f),
+			FVector(-0.5f, 5.f, 5.f), FVector(9.f, 9.f, 9.f)},
+		{"no stitching when negative", FVector(0.5f, 5.f, 5.f), FVector(-0.5f, 5.f, 5.f), FVector(9.f, 9.f, 9.f), -1.f, FVector(0.5f, 5.f, 5.f),
+			FVector(-0.5f, 5.f, 5.f), FVector(9.f, 9.f, 9.f)},
+		{"no stitching for NaN", FVector(0.5f, 5.f, 5.f), FVector(-0.5f, 5.f, 5.f), FVector(9.f, 9.f, 9.f), NaN(), FVector(0.5f, 5.f, 5.f),
+			FVector(-0.5f, 5.f, 5.f), FVector(9.f, 9.f, 9.f)},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FMeshData Data;
+		Data.Verts = {Case.A, Case.B, Case.C};
+		Data.Tris = {0, 1, 2};
+		const FMeshData Result = UKorvikBPLibrary::ReduceMeshData(Data, 1.f, Case.StitchDist);
+		ASSERT_EQ(Result.Verts.Num(), 3) << Case.Name;
+		ExpectNear(Result.Verts[0], Case.ExpectedA, Case.Name);
+		ExpectNear(Result.Verts[1], Case.ExpectedB, Case.Name);
+		ExpectNear(Result.Verts[2], Case.ExpectedC, Case.Name);
+	}
+}
+
+TEST(VertexStitching, EveryOccurrenceCounts)
+{
+	// Two triangles of a soup: P occurs three times, Q once in the same cell.
+	const FVector P(0.2f, 0.2f, 0.2f), Q(0.6f, 0.2f, 0.2f);
+	FMeshData Data;
+	Data.Verts = {P, FVector(5.f, 0.f, 0.f), FVector(0.f, 5.f, 0.f), P, FVector(0.f, 0.f, 5.f), FVector(5.f, 5.f, 0.f), P, Q, FVector(5.f, 0.f, 5.f)};
+	Data.Tris = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+	const FMeshData Result = UKorvikBPLibrary::ReduceMeshData(Data, 0.f, 1.f);
+	ASSERT_EQ(Result.Verts.Num(), 9);
+	const FVector Mean = (P + P + P + Q) * (1.f / 4.f);
+	int32 AtMean = 0;
+	for (const FVector& V : Result.Verts)
+	{
+		AtMean += (V - Mean).Size() < 1e-6f ? 1 : 0;
+	}
+	EXPECT_EQ(AtMean, 4);
+}
+
+TEST(SimplifyAndReduce, BadInputNeverCrashes)
+{
+	for (FMeshData Bad : BadMeshes())
+	{
+		for (float Stitch : BadTolerances)
+		{
+			// A target at or above the count hands back the record as it was, bad or not.
+			const FMeshData Simplified = UKorvikBPLibrary::SimplifyMeshData(Bad, 2, Stitch);
+			EXPECT_TRUE(IsWellFormed(Simplified) || (Bad.Tris.Num() / 3 <= 2 && SameArrays(Simplified, Bad)));
+			EXPECT_TRUE(IsWellFormed(UKorvikBPLibrary::ReduceMeshData(Bad, 10.f, Stitch)));
+			EXPECT_TRUE(IsWellFormed(UKorvikBPLibrary::ReduceMeshData(Bad, Stitch, 0.5f)));
+		}
+	}
+}
