@@ -6,6 +6,14 @@
 // - ReduceMeshData (flat faces) against meshopt_simplify with a tiny error bound.
 // Each runs at two sizes; "ratio" is our time over the peer's, "ns_per_tri" shows the growth.
 // Ours includes the conversions to and from the record, which the peers do not need.
+// The peers' headers come first: the engine's check() macro would otherwise rewrite boost's
+// functions of that name; Qhull's macros come last, after every header that could meet them.
+#if KORVIK_HAVE_GEOMETRY_PEERS
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Surface_mesh.h>
+#include <meshoptimizer.h>
+#endif
 #include "KorvikBPLibrary.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -13,10 +21,6 @@
 #include <random>
 #include <vector>
 #if KORVIK_HAVE_GEOMETRY_PEERS
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/corefinement.h>
-#include <CGAL/Surface_mesh.h>
-#include <meshoptimizer.h>
 extern "C"
 {
 #include <libqhull_r/qhull_ra.h>

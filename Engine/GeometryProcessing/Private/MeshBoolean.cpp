@@ -25,7 +25,7 @@
 
 #include <cmath>
 #include <memory>
-#include <unordered_map>
+#include <algorithm>
 
 namespace Geometry
 {
@@ -99,6 +99,14 @@ struct FCutMesh
 	bool bClosed = false;
 };
 
+// One pass over the mesh (asking vertex by vertex costs a pass each).
+bool HasNonManifoldVertex(const FSurfaceMesh& Mesh)
+{
+	std::vector<FSurfaceMesh::Halfedge_index> Umbrellas;
+	PMP::non_manifold_vertices(Mesh, std::back_inserter(Umbrellas));
+	return !Umbrellas.empty();
+}
+
 bool BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
 {
 	Out.Mesh.clear();
@@ -125,12 +133,9 @@ bool BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
 		}
 		Out.Origin[Face] = static_cast<int>(i);
 	}
-	for (FVertexIndex V : Out.Mesh.vertices())
+	if (HasNonManifoldVertex(Out.Mesh))
 	{
-		if (PMP::is_non_manifold_vertex(V, Out.Mesh))
-		{
-			return false;
-		}
+		return false;
 	}
 	const auto HasDegenerateFace = [&Out]()
 	{
@@ -432,15 +437,6 @@ FVertexValues InterpolateValues(const FWorkMesh& Work, int Origin, const FVector
 	return Values;
 }
 
-struct FPositionHash
-{
-	size_t operator()(const FVector3d& P) const
-	{
-		const std::hash<double> H;
-		return H(P.X) ^ (H(P.Y) * 0x9E3779B97F4A7C15ull) ^ (H(P.Z) * 0xC2B2AE3D27D4EB4Full);
-	}
-};
-
 struct FMergedMesh
 {
 	std::vector<FVector3d> Positions;
@@ -450,25 +446,42 @@ struct FMergedMesh
 };
 
 // Joins the pieces into one indexed mesh: corners at one exact position become one vertex, as
-// the cut puts identical points on both sides of an intersection curve.
+// the cut puts identical points on both sides of an intersection curve. The values of a merged
+// vertex come from the first piece that has it. Sorting keeps this free of per-corner allocation.
 FMergedMesh MergePieces(const std::vector<FPiece>& Pieces, const FWorkMesh* Works[2], int NewGroupID)
 {
 	FMergedMesh Merged;
-	std::unordered_map<FVector3d, int, FPositionHash> Index;
-	Index.reserve(Pieces.size() * 2);
-	for (const FPiece& Piece : Pieces)
+	const size_t NumCorners = Pieces.size() * 3;
+	std::vector<unsigned int> Order(NumCorners);
+	for (size_t i = 0; i < NumCorners; ++i)
 	{
-		FIndex3i T;
-		for (int Corner = 0; Corner < 3; ++Corner)
+		Order[i] = static_cast<unsigned int>(i);
+	}
+	const auto PositionOf = [&Pieces](unsigned int Corner) -> const FVector3d& { return Pieces[Corner / 3].P[Corner % 3]; };
+	std::stable_sort(Order.begin(), Order.end(), [&PositionOf](unsigned int L, unsigned int R)
+	{
+		const FVector3d& A = PositionOf(L);
+		const FVector3d& B = PositionOf(R);
+		return A.X < B.X || (A.X == B.X && (A.Y < B.Y || (A.Y == B.Y && A.Z < B.Z)));
+	});
+	std::vector<int> CornerVertex(NumCorners);
+	for (size_t i = 0; i < NumCorners; ++i)
+	{
+		const unsigned int Corner = Order[i];
+		if (i == 0 || PositionOf(Corner) != PositionOf(Order[i - 1]))
 		{
-			const auto Found = Index.try_emplace(Piece.P[Corner], static_cast<int>(Merged.Positions.size()));
-			if (Found.second)
-			{
-				Merged.Positions.push_back(Piece.P[Corner]);
-				Merged.Values.push_back(InterpolateValues(*Works[Piece.Source], Piece.Origin, Piece.P[Corner], Piece.bReversed));
-			}
-			T[Corner] = Found.first->second;
+			const FPiece& Piece = Pieces[Corner / 3];
+			Merged.Positions.push_back(PositionOf(Corner));
+			Merged.Values.push_back(InterpolateValues(*Works[Piece.Source], Piece.Origin, PositionOf(Corner), Piece.bReversed));
 		}
+		CornerVertex[Corner] = static_cast<int>(Merged.Positions.size()) - 1;
+	}
+	Merged.Triangles.reserve(Pieces.size());
+	Merged.Groups.reserve(Pieces.size());
+	for (size_t PieceIndex = 0; PieceIndex < Pieces.size(); ++PieceIndex)
+	{
+		const FPiece& Piece = Pieces[PieceIndex];
+		const FIndex3i T(CornerVertex[PieceIndex * 3], CornerVertex[PieceIndex * 3 + 1], CornerVertex[PieceIndex * 3 + 2]);
 		if (T.A == T.B || T.B == T.C || T.C == T.A)
 		{
 			continue;
@@ -509,12 +522,9 @@ void SnapCleanup(FMergedMesh& Merged, double Tolerance)
 		}
 		GroupOf[Face] = Merged.Groups[i];
 	}
-	for (FVertexIndex V : Mesh.vertices())
+	if (HasNonManifoldVertex(Mesh))
 	{
-		if (PMP::is_non_manifold_vertex(V, Mesh))
-		{
-			return;
-		}
+		return;
 	}
 
 	bool bHasShortEdge = false;
@@ -555,7 +565,7 @@ void SnapCleanup(FMergedMesh& Merged, double Tolerance)
 	Mesh.collect_garbage();
 
 	FMergedMesh Clean;
-	std::unordered_map<std::size_t, int> NewIndex;
+	std::vector<int> NewIndex(Mesh.number_of_vertices(), -1);
 	for (FVertexIndex V : Mesh.vertices())
 	{
 		NewIndex[static_cast<std::size_t>(V)] = static_cast<int>(Clean.Positions.size());
@@ -672,11 +682,6 @@ bool FMeshBoolean::Compute()
 				BuildCutMesh(WorkB, CutB);
 				CutA.bUsable = CutB.bUsable = false;
 			}
-		}
-		else if (CutA.bUsable || CutB.bUsable)
-		{
-			// One side is empty or unusable: nothing to cut, but each usable mesh still gives
-			// its pieces patch by patch, which is the same as triangle by triangle here.
 		}
 
 		std::vector<FPiece> Pieces;

@@ -3,7 +3,7 @@
 #include "MeshSimplification.h"
 
 #include <cstdio>
-#include <unordered_map>
+#include <vector>
 
 extern "C"
 {
@@ -62,7 +62,7 @@ bool FMeshConvexHull::ComputeHull(const std::vector<FVector3d>& Points, std::vec
 	const int ExitCode = qh_new_qhull(qh, 3, NumPoints, Coordinates.data(), False, Flags, nullptr, Null.Get());
 	if (ExitCode == 0)
 	{
-		std::unordered_map<int, int> PointToVertex;
+		std::vector<int> PointToVertex(NumPoints, -1);
 		facetT* facet;
 		FORALLfacets
 		{
@@ -77,12 +77,20 @@ bool FMeshConvexHull::ComputeHull(const std::vector<FVector3d>& Points, std::vec
 			FOREACHvertex_(facet->vertices)
 			{
 				const int PointID = qh_pointid(qh, vertex->point);
-				const auto Found = PointToVertex.try_emplace(PointID, static_cast<int>(OutPositions.size()));
-				if (Found.second)
+				if (PointID < 0 || PointID >= NumPoints)
 				{
+					continue; // not one of the input points (qhull never does this for "Qt")
+				}
+				if (PointToVertex[PointID] < 0)
+				{
+					PointToVertex[PointID] = static_cast<int>(OutPositions.size());
 					OutPositions.emplace_back(vertex->point[0], vertex->point[1], vertex->point[2]);
 				}
-				Corners[K++] = Found.first->second;
+				Corners[K++] = PointToVertex[PointID];
+			}
+			if (K != 3)
+			{
+				continue;
 			}
 			FIndex3i Tri(Corners[0], Corners[1], Corners[2]);
 			// Qhull's vertex order says nothing about orientation; turn each triangle to agree

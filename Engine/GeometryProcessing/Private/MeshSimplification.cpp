@@ -191,6 +191,7 @@ public:
 		Alive.assign(NumTriangles, 1);
 		OriginalNormals.resize(NumTriangles);
 		Stamp.assign(NumVertices, 0);
+		EdgeUses.assign(NumVertices, 0);
 		for (int Tri = 0; Tri < NumTriangles; ++Tri)
 		{
 			OriginalNormals[Tri] = Normal(Tri).Normalized();
@@ -204,42 +205,54 @@ public:
 		}
 	}
 
+	// Shortest edges first. A collapse queues the edges it creates; a pass that changed anything is
+	// followed by another over every edge, so collapses that became possible are not missed.
 	void Run()
 	{
 		using FCandidate = std::pair<double, std::pair<int, int>>;
-		std::priority_queue<FCandidate, std::vector<FCandidate>, std::greater<FCandidate>> Queue;
 		const int NumTriangles = static_cast<int>(Alive.size());
-		for (int Tri = 0; Tri < NumTriangles; ++Tri)
+		for (int Pass = 0; Pass < 16; ++Pass)
 		{
-			for (int K = 0; K < 3; ++K)
+			std::vector<FCandidate> Initial;
+			for (int Tri = 0; Tri < NumTriangles; ++Tri)
 			{
-				const int A = Corner(Tri, K), B = Corner(Tri, (K + 1) % 3);
-				Queue.push({(Compact.Positions[A] - Compact.Positions[B]).SquaredLength(), {A, B}});
-			}
-		}
-		while (!Queue.empty())
-		{
-			const auto [U, V] = Queue.top().second;
-			Queue.pop();
-			int Kept = -1;
-			if (TryCollapse(U, V))
-			{
-				Kept = V;
-			}
-			else if (TryCollapse(V, U))
-			{
-				Kept = U;
-			}
-			if (Kept >= 0)
-			{
-				ForEachCorner(Kept, [&](int Tri, int K)
+				if (!Alive[Tri])
 				{
-					for (int Step = 1; Step < 3; ++Step)
+					continue;
+				}
+				for (int K = 0; K < 3; ++K)
+				{
+					const int A = Corner(Tri, K), B = Corner(Tri, (K + 1) % 3);
+					Initial.push_back({(Compact.Positions[A] - Compact.Positions[B]).SquaredLength(), {A, B}});
+				}
+			}
+			std::priority_queue<FCandidate, std::vector<FCandidate>, std::greater<FCandidate>> Queue(std::greater<FCandidate>(), std::move(Initial));
+			bool bChanged = false;
+			while (!Queue.empty())
+			{
+				const auto [U, V] = Queue.top().second;
+				Queue.pop();
+				int Kept = -1;
+				if (TryCollapse(U, V))
+				{
+					Kept = V;
+				}
+				else if (TryCollapse(V, U))
+				{
+					Kept = U;
+				}
+				if (Kept >= 0)
+				{
+					bChanged = true;
+					for (int W : NewNeighbours)
 					{
-						const int W = Corner(Tri, (K + Step) % 3);
 						Queue.push({(Compact.Positions[Kept] - Compact.Positions[W]).SquaredLength(), {Kept, W}});
 					}
-				});
+				}
+			}
+			if (!bChanged)
+			{
+				break;
 			}
 		}
 	}
@@ -299,27 +312,32 @@ private:
 		return Count;
 	}
 
-	// Border neighbours of V: the other ends of its edges that have one triangle.
+	// Border neighbours of V: the other ends of its edges that have one triangle (an edge inside
+	// the surface is met twice around V, a border edge once).
 	int BorderNeighbours(int V, int Out[3])
 	{
-		int Num = 0;
+		Touched.clear();
 		ForEachCorner(V, [&](int Tri, int K)
 		{
 			for (int Step = 1; Step < 3; ++Step)
 			{
 				const int W = Corner(Tri, (K + Step) % 3);
-				if (EdgeTriangleCount(V, W) == 1)
+				if (EdgeUses[W]++ == 0)
 				{
-					bool bSeen = false;
-					for (int i = 0; i < std::min(Num, 3); ++i) bSeen = bSeen || Out[i] == W;
-					if (!bSeen)
-					{
-						if (Num < 3) Out[Num] = W;
-						++Num;
-					}
+					Touched.push_back(W);
 				}
 			}
 		});
+		int Num = 0;
+		for (int W : Touched)
+		{
+			if (EdgeUses[W] == 1)
+			{
+				if (Num < 3) Out[Num] = W;
+				++Num;
+			}
+			EdgeUses[W] = 0;
+		}
 		return Num;
 	}
 
@@ -344,6 +362,12 @@ private:
 		ForEachCorner(U, [&](int Tri, int) { OthersAtU += ContainsVertex(Tri, V) ? 0 : 1; });
 		ForEachCorner(V, [&](int Tri, int) { OthersAtV += ContainsVertex(Tri, U) ? 0 : 1; });
 		if (OthersAtU == 0 && OthersAtV == 0)
+		{
+			return false;
+		}
+		// Every check walks the fans of both ends, so a vertex that gathered a huge fan would make
+		// the whole reduction quadratic; such collapses wait until the fans have thinned out.
+		if (OthersAtU + OthersAtV > MaxFan)
 		{
 			return false;
 		}
@@ -424,14 +448,21 @@ private:
 				bOk = false;
 				return;
 			}
-			ForEachCorner(V, [&](int Other, int) { bOk = bOk && !(ContainsVertex(Other, B) && ContainsVertex(Other, C)); });
+			// With the link condition met, a moved face can only copy a face of V when both its
+			// other corners are tips of the shared triangles (the edge sits on a tetrahedron).
+			if (Stamp[B] == CurrentStamp && Stamp[C] == CurrentStamp)
+			{
+				ForEachCorner(V, [&](int Other, int) { bOk = bOk && !(ContainsVertex(Other, B) && ContainsVertex(Other, C)); });
+			}
 		});
 		if (!bOk)
 		{
 			return false;
 		}
 
-		// Commit: shared triangles die, the others take V in place of U.
+		// Commit: shared triangles die, the others take V in place of U; their other corners are
+		// V's new neighbours.
+		NewNeighbours.clear();
 		int C = Head[U];
 		Head[U] = -1;
 		while (C >= 0)
@@ -449,6 +480,8 @@ private:
 					Compact.Indices[C] = static_cast<unsigned int>(V);
 					Next[C] = Head[V];
 					Head[V] = C;
+					NewNeighbours.push_back(Corner(Tri, (C % 3 + 1) % 3));
+					NewNeighbours.push_back(Corner(Tri, (C % 3 + 2) % 3));
 				}
 			}
 			C = NextCorner;
@@ -466,6 +499,10 @@ private:
 	std::vector<FVector3d> OriginalNormals;
 	std::vector<unsigned int> Stamp;
 	unsigned int CurrentStamp = 0;
+	std::vector<int> EdgeUses;     // per vertex, zero between uses
+	std::vector<int> Touched;
+	std::vector<int> NewNeighbours;
+	static constexpr int MaxFan = 64;
 };
 
 } // namespace
