@@ -164,7 +164,7 @@ TEST_F(TaskGraphTest, ThousandsOfTasksFromSeveralThreadsAllComplete)
 	std::vector<std::thread> Producers;
 	for (int32 Producer = 0; Producer < NumProducers; ++Producer)
 	{
-		Producers.emplace_back([&, Producer] {
+		Producers.emplace_back([&] {
 			for (int32 Index = 0; Index < TasksPerProducer; ++Index)
 			{
 				AsyncTask(ENamedThreads::AnyHiPriThreadNormalTask, [&, Index, Probe = FReleaseProbe(Released)] {
@@ -179,7 +179,6 @@ TEST_F(TaskGraphTest, ThousandsOfTasksFromSeveralThreadsAllComplete)
 					});
 				});
 			}
-			(void)Producer;
 		});
 	}
 	for (std::thread& Producer : Producers)
