@@ -1,0 +1,745 @@
+// Bad input never crashes: every reflected operation, found through reflection, is called by name
+// with hostile values made from each parameter's reflected type (empty and broken meshes, NaN and
+// infinite numbers, indices that name nothing, short attribute arrays, unbound delegates, null
+// objects). The finding is a crash, a sanitizer report or a failed check(); what the operations
+// return is each topic's own test's business. Operations added later are covered without edits.
+//
+// Nothing is skipped by name. Operations with a path-like string parameter get only folders inside
+// a temporary folder of this test and harmless file names, and the whole run works from inside that
+// folder, so a relative path never lands elsewhere. Background work that an operation starts is
+// pumped to its end after each call.
+#include "KorvikBPLibrary.h"
+#include "KorvikTestHelpers.h"
+#include "TempFolder.h"
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace
+{
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+const float Inf = std::numeric_limits<float>::infinity();
+
+// One hostile (or sane) value for a parameter: a label for messages and a routine that writes the
+// value over a default-constructed value of the parameter's type.
+struct FCandidate
+{
+	std::string Label;
+	std::function<void(void* Dest)> Write;
+};
+using FCandidates = std::vector<FCandidate>;
+
+template <typename T>
+FCandidate Value(std::string Label, T V)
+{
+	return {std::move(Label), [V](void* Dest) { *static_cast<T*>(Dest) = V; }};
+}
+
+// ---- the case being run, for the message when the process dies ----
+char CurrentCase[2048] = "";
+std::atomic<int64> CallStartedMs{0};
+
+int64 NowMs()
+{
+	return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void PrintCurrentCase()
+{
+	const char Prefix[] = "\n[robustness] the process died while calling: ";
+	(void)!write(2, Prefix, sizeof(Prefix) - 1);
+	(void)!write(2, CurrentCase, std::strlen(CurrentCase));
+	(void)!write(2, "\n", 1);
+}
+
+void OnAbort(int Signal)
+{
+	PrintCurrentCase();
+	std::signal(Signal, SIG_DFL);
+	std::raise(Signal);
+}
+
+// Stops the run, naming the case, when one call takes far longer than any small input needs.
+class FWatchdog
+{
+public:
+	explicit FWatchdog(int64 LimitMs) : Thread([this, LimitMs] {
+		while (!bStop)
+		{
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			const int64 Started = CallStartedMs.load();
+			if (Started != 0 && NowMs() - Started > LimitMs)
+			{
+				std::fprintf(stderr, "\n[robustness] a call ran for more than %lld ms\n", static_cast<long long>(LimitMs));
+				PrintCurrentCase();
+				std::abort();
+			}
+		}
+	})
+	{
+	}
+	~FWatchdog()
+	{
+		bStop = true;
+		Thread.join();
+	}
+
+private:
+	std::atomic<bool> bStop{false};
+	std::thread Thread;
+};
+
+// ---- meshes ----
+FMeshData Grid()
+{
+	// 3 x 3 vertices, 8 triangles facing +Z, every attribute complete: an open sheet with a border.
+	FMeshData Mesh;
+	for (int32 Y = 0; Y < 3; ++Y)
+	{
+		for (int32 X = 0; X < 3; ++X)
+		{
+			Mesh.Verts.Add(FVector(10.f * X, 10.f * Y, 0.f));
+			Mesh.Normals.Add(FVector(0.f, 0.f, 1.f));
+			Mesh.UVs.Add(FVector2D(0.5f * X, 0.5f * Y));
+			Mesh.Colors.Add(FLinearColor(0.5f * X, 0.5f * Y, 1.f, 1.f));
+		}
+	}
+	for (int32 Y = 0; Y < 2; ++Y)
+	{
+		for (int32 X = 0; X < 2; ++X)
+		{
+			const int32 I = Y * 3 + X;
+			Mesh.Tris.Append({I, I + 3, I + 1, I + 1, I + 3, I + 4});
+		}
+	}
+	return Mesh;
+}
+
+FMeshData Cube()
+{
+	// A closed box, corners shared, outward by the library's triangle orientation.
+	FMeshData Mesh;
+	for (int32 I = 0; I < 8; ++I)
+	{
+		const FVector P((I & 1) ? 10.f : -10.f, (I & 2) ? 10.f : -10.f, (I & 4) ? 10.f : -10.f);
+		Mesh.Verts.Add(P);
+		Mesh.Normals.Add(P.GetSafeNormal());
+		Mesh.UVs.Add(FVector2D((I & 1) ? 1.f : 0.f, (I & 2) ? 1.f : 0.f));
+		Mesh.Colors.Add(FLinearColor(1.f, 1.f, 1.f, 1.f));
+	}
+	Mesh.Tris = {0, 1, 2, 2, 1, 3, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5, 2, 3, 6, 6, 3, 7, 0, 2, 4, 4, 2, 6, 1, 5, 3, 3, 5, 7};
+	return Mesh;
+}
+
+FCandidates MeshCandidates()
+{
+	auto Mesh = [](std::string Label, std::function<void(FMeshData&)> Edit) {
+		return FCandidate{Label, [Edit](void* Dest) {
+			FMeshData& Data = *static_cast<FMeshData*>(Dest);
+			Data = Grid();
+			Edit(Data);
+		}};
+	};
+	return {
+		Mesh("grid", [](FMeshData&) {}),
+		Mesh("empty", [](FMeshData& M) { M = FMeshData(); }),
+		Mesh("cube", [](FMeshData& M) { M = Cube(); }),
+		Mesh("NaN vertex", [](FMeshData& M) { M.Verts[4] = FVector(NaN, 0.f, NaN); }),
+		Mesh("infinite vertices", [](FMeshData& M) {
+			M.Verts[0] = FVector(Inf, -Inf, 0.f);
+			M.Verts[8] = FVector(0.f, Inf, Inf);
+		}),
+		Mesh("huge vertices", [](FMeshData& M) {
+			for (FVector& V : M.Verts)
+			{
+				V *= 1e30f;
+			}
+		}),
+		Mesh("Tris naming no vertex", [](FMeshData& M) {
+			M.Tris[1] = 99;
+			M.Tris[5] = M.Verts.Num();
+			M.Tris[9] = 1 << 20;
+			M.Tris.Last() = 99;
+		}),
+		Mesh("negative Tris", [](FMeshData& M) {
+			M.Tris[0] = -1;
+			M.Tris[4] = -7;
+			M.Tris[8] = -1;
+			M.Tris.Last() = -7;
+		}),
+		Mesh("Tris not a multiple of three", [](FMeshData& M) { M.Tris.Append({0, 1}); }),
+		Mesh("one stray Tris entry", [](FMeshData& M) { M.Tris = {2}; }),
+		Mesh("short attributes", [](FMeshData& M) {
+			M.Normals.SetNum(1);
+			M.UVs.Empty();
+			M.Colors.SetNum(2);
+		}),
+		Mesh("coincident vertices", [](FMeshData& M) {
+			for (FVector& V : M.Verts)
+			{
+				V = FVector(1.f, 1.f, 1.f);
+			}
+		}),
+		Mesh("vertices without triangles", [](FMeshData& M) { M.Tris.Empty(); }),
+		Mesh("triangles without vertices", [](FMeshData& M) {
+			M.Verts.Empty();
+			M.Normals.Empty();
+			M.UVs.Empty();
+			M.Colors.Empty();
+		}),
+		Mesh("repeated corners", [](FMeshData& M) { M.Tris = {0, 0, 0, 1, 1, 2, 4, 4, 4}; }),
+		Mesh("stale NaN bounds", [](FMeshData& M) {
+			M.BoundsMin = FVector(NaN, NaN, NaN);
+			M.BoundsMax = FVector(-Inf, 0.f, Inf);
+			M.BoundsRadius = -1.f;
+			M.Time = NaN;
+		}),
+	};
+}
+
+// ---- values by type ----
+struct FCaseContext
+{
+	bool bFileOperation = false;
+	FString TempDir; // with a trailing "/"
+	// Objects made for one call, destroyed after it.
+	std::vector<UObject*>* MadeObjects = nullptr;
+};
+
+bool NameContains(const FProperty* Property, std::initializer_list<const char*> Words)
+{
+	const std::string Name = Property->GetName().ToLower().ToUtf8();
+	for (const char* Word : Words)
+	{
+		if (Name.find(Word) != std::string::npos)
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+bool IsFolderParameter(const FProperty* Property) { return Property->Kind == EPropertyKind::Str && NameContains(Property, {"dir", "path", "folder"}); }
+bool IsFileNameParameter(const FProperty* Property) { return Property->Kind == EPropertyKind::Str && NameContains(Property, {"file"}); }
+
+FCandidates CandidatesFor(const FProperty* Property, const FCaseContext& Context, int32 Depth = 0);
+
+// Distinct sane elements for arrays: a square loop of points, distinct numbers, and so on.
+FCandidates SaneSequence(const FProperty* Inner, const FCaseContext& Context)
+{
+	const std::string& Type = Inner->CppType.ToUtf8();
+	if (Type == "FVector")
+	{
+		return {Value("p0", FVector(0.f, 0.f, 0.f)), Value("p1", FVector(10.f, 0.f, 0.f)), Value("p2", FVector(10.f, 10.f, 0.f)), Value("p3", FVector(0.f, 10.f, 0.f))};
+	}
+	if (Type == "FVector2D")
+	{
+		return {Value("p0", FVector2D(0.f, 0.f)), Value("p1", FVector2D(1.f, 0.f)), Value("p2", FVector2D(1.f, 1.f)), Value("p3", FVector2D(0.f, 1.f))};
+	}
+	if (Type == "FLinearColor")
+	{
+		return {Value("black", FLinearColor(0.f, 0.f, 0.f, 1.f)), Value("white", FLinearColor(1.f, 1.f, 1.f, 1.f)), Value("white", FLinearColor(1.f, 1.f, 1.f, 1.f)),
+			Value("black", FLinearColor(0.f, 0.f, 0.f, 1.f))};
+	}
+	if (Inner->Kind == EPropertyKind::Int)
+	{
+		return {Value("0", int32(0)), Value("1", int32(1)), Value("2", int32(2)), Value("3", int32(3))};
+	}
+	if (Inner->Kind == EPropertyKind::Float)
+	{
+		return {Value("0", 0.f), Value("1", 1.f), Value("2", 2.f), Value("3", 3.f)};
+	}
+	if (Inner->Kind == EPropertyKind::Byte)
+	{
+		return {Value("0", uint8(0)), Value("1", uint8(1)), Value("2", uint8(2)), Value("3", uint8(3))};
+	}
+	FCandidates All = CandidatesFor(Inner, Context, 1);
+	All.resize(std::min<size_t>(All.size(), 3));
+	return All;
+}
+
+FCandidate ArrayOf(const FProperty* Array, std::string Label, FCandidates Elements)
+{
+	const FProperty* Inner = Array->Inner;
+	const FArrayOps* Ops = Array->ArrayOps;
+	return {std::move(Label), [Inner, Ops, Elements](void* Dest) {
+		Ops->Resize(Dest, static_cast<int32>(Elements.size()));
+		for (size_t Index = 0; Index < Elements.size(); ++Index)
+		{
+			Elements[Index].Write(Ops->GetElement(Dest, static_cast<int32>(Index)));
+		}
+		(void)Inner;
+	}};
+}
+
+FCandidates ArrayCandidates(const FProperty* Array, const FCaseContext& Context, int32 Depth)
+{
+	const FCandidates Sane = SaneSequence(Array->Inner, Context);
+	FCandidates Result = {ArrayOf(Array, "sane array", Sane), ArrayOf(Array, "empty array", {}), ArrayOf(Array, "one element", {Sane[0]})};
+	if (Depth == 0)
+	{
+		// Every hostile element at once, between sane ones.
+		FCandidates Mixed = Sane;
+		for (const FCandidate& Element : CandidatesFor(Array->Inner, Context, Depth + 1))
+		{
+			Mixed.push_back(Element);
+		}
+		Result.push_back(ArrayOf(Array, "every kind of element", Mixed));
+		// The same sane element over and over: coincident points, equal values.
+		Result.push_back(ArrayOf(Array, "repeated element", {Sane[0], Sane[0], Sane[0], Sane[0]}));
+	}
+	return Result;
+}
+
+FCandidates MapCandidates(const FProperty* Map, const FCaseContext& Context, int32 Depth)
+{
+	const FProperty* KeyProp = Map->KeyProp;
+	const FProperty* ValueProp = Map->ValueProp;
+	const FMapOps* Ops = Map->MapOps;
+	auto MapOf = [=](std::string Label, FCandidates Keys, FCandidates Values) {
+		return FCandidate{std::move(Label), [=](void* Dest) {
+			Ops->Empty(Dest);
+			const size_t Count = std::min(Keys.size(), Values.size());
+			for (size_t Index = 0; Index < Count; ++Index)
+			{
+				alignas(16) uint8 KeyStorage[256];
+				alignas(16) uint8 ValueStorage[256];
+				check(KeyProp->GetSize() <= 256 && ValueProp->GetSize() <= 256);
+				KeyProp->InitializeValue(KeyStorage);
+				ValueProp->InitializeValue(ValueStorage);
+				Keys[Index].Write(KeyStorage);
+				Values[Index].Write(ValueStorage);
+				Ops->Add(Dest, KeyStorage, ValueStorage);
+				KeyProp->DestroyValue(KeyStorage);
+				ValueProp->DestroyValue(ValueStorage);
+			}
+		}};
+	};
+	FCandidates Result = {MapOf("sane map", SaneSequence(KeyProp, Context), SaneSequence(ValueProp, Context)), MapOf("empty map", {}, {})};
+	if (Depth == 0)
+	{
+		Result.push_back(MapOf("hostile map", CandidatesFor(KeyProp, Context, Depth + 1), CandidatesFor(ValueProp, Context, Depth + 1)));
+	}
+	return Result;
+}
+
+FCandidates StructCandidates(const FProperty* Property, const FCaseContext& Context, int32 Depth)
+{
+	const std::string Type = Property->CppType.ToUtf8();
+	if (Type == "FVector")
+	{
+		return {Value("(3,4,1)", FVector(3.f, 4.f, 1.f)), Value("zero", FVector(0.f, 0.f, 0.f)), Value("(-1,-7,0.5)", FVector(-1.f, -7.f, 0.5f)),
+			Value("(0,0,1)", FVector(0.f, 0.f, 1.f)), Value("NaN", FVector(NaN, NaN, NaN)), Value("+inf", FVector(Inf, Inf, Inf)),
+			Value("mixed inf", FVector(-Inf, 0.f, Inf)), Value("1e30", FVector(1e30f, 1e30f, 1e30f))};
+	}
+	if (Type == "FVector2D")
+	{
+		return {Value("(0.5,0.5)", FVector2D(0.5f, 0.5f)), Value("zero", FVector2D(0.f, 0.f)), Value("(-1,-7)", FVector2D(-1.f, -7.f)), Value("NaN", FVector2D(NaN, NaN)),
+			Value("+inf", FVector2D(Inf, -Inf)), Value("1e30", FVector2D(1e30f, 1e30f))};
+	}
+	if (Type == "FLinearColor")
+	{
+		return {Value("red", FLinearColor(1.f, 0.f, 0.f, 1.f)), Value("zero", FLinearColor(0.f, 0.f, 0.f, 0.f)), Value("out of range", FLinearColor(-1.f, 2.f, 0.5f, 1e30f)),
+			Value("NaN", FLinearColor(NaN, NaN, NaN, NaN)), Value("+inf", FLinearColor(Inf, Inf, Inf, Inf))};
+	}
+	if (Type == "FRotator")
+	{
+		return {Value("(30,45,60)", FRotator(30.f, 45.f, 60.f)), Value("zero", FRotator(0.f, 0.f, 0.f)), Value("NaN", FRotator(NaN, NaN, NaN)),
+			Value("+inf", FRotator(Inf, Inf, Inf)), Value("1e30", FRotator(1e30f, -1e30f, 1e30f))};
+	}
+	if (Type == "FTransform")
+	{
+		return {Value("identity", FTransform()), Value("turned", FTransform(FRotator(10.f, 20.f, 30.f), FVector(1.f, 2.f, 3.f), FVector(2.f, 0.5f, 1.f))),
+			Value("zero scale", FTransform(FRotator(0.f, 0.f, 0.f), FVector(0.f, 0.f, 0.f), FVector(0.f, 0.f, 0.f))),
+			Value("NaN", FTransform(FRotator(NaN, 0.f, 0.f), FVector(NaN, NaN, NaN), FVector(NaN, 1.f, 1.f))),
+			Value("+inf", FTransform(FRotator(0.f, 0.f, 0.f), FVector(Inf, 0.f, 0.f), FVector(Inf, Inf, Inf)))};
+	}
+	if (Type == "FBox")
+	{
+		return {Value("box", FBox(FVector(-1.f, -1.f, -1.f), FVector(1.f, 1.f, 1.f))), Value("invalid box", FBox()),
+			Value("inside-out", FBox(FVector(1.f, 1.f, 1.f), FVector(-1.f, -1.f, -1.f))), Value("NaN", FBox(FVector(NaN, NaN, NaN), FVector(NaN, NaN, NaN)))};
+	}
+	if (Type == "FMeshData")
+	{
+		FCandidates All = MeshCandidates();
+		if (Depth > 0)
+		{
+			All.resize(4); // inside collections: grid, empty, cube, NaN
+		}
+		return All;
+	}
+	if (Type == "FMeshDataStorage")
+	{
+		auto Storage = [](std::string Label, std::function<void(FMeshDataStorage&)> Fill) {
+			return FCandidate{Label, [Fill](void* Dest) { Fill(*static_cast<FMeshDataStorage*>(Dest)); }};
+		};
+		return {
+			Storage("grid and cube",
+				[](FMeshDataStorage& S) {
+					S.Array = {Grid(), Cube()};
+					S.Map.Add(FName("Grid"), Grid());
+					S.Name = FName("Robust");
+				}),
+			Storage("empty storage", [](FMeshDataStorage&) {}),
+			Storage("every kind of mesh",
+				[](FMeshDataStorage& S) {
+					int32 Index = 0;
+					for (const FCandidate& Mesh : MeshCandidates())
+					{
+						FMeshData Data;
+						Mesh.Write(&Data);
+						S.Map.Add(FName(("Mesh" + std::to_string(Index++)).c_str()), Data);
+						S.Array.Add(std::move(Data));
+					}
+				}),
+			Storage("stale NaN bounds",
+				[](FMeshDataStorage& S) {
+					S.Array = {Grid()};
+					S.BoundsMin = FVector(NaN, NaN, NaN);
+					S.BoundsRadius = -1.f;
+				}),
+		};
+	}
+	if (Type == "FCollapseVerts")
+	{
+		auto Collapse = [](std::string Label, std::function<void(FCollapseVerts&)> Fill) {
+			return FCandidate{Label, [Fill](void* Dest) { Fill(*static_cast<FCollapseVerts*>(Dest)); }};
+		};
+		return {
+			Collapse("one sphere",
+				[](FCollapseVerts& C) {
+					C.Locations = {FVector(0.f, 0.f, 0.f)};
+					C.Radii = {15.f};
+					C.CollapseTo = {FVector(1.f, 1.f, 1.f)};
+				}),
+			Collapse("no spheres", [](FCollapseVerts&) {}),
+			Collapse("lengths disagree",
+				[](FCollapseVerts& C) {
+					C.Locations = {FVector(0.f, 0.f, 0.f), FVector(10.f, 0.f, 0.f), FVector(0.f, 10.f, 0.f)};
+					C.Radii = {5.f};
+				}),
+			Collapse("NaN and negative",
+				[](FCollapseVerts& C) {
+					C.Locations = {FVector(NaN, 0.f, 0.f), FVector(0.f, 0.f, 0.f)};
+					C.Radii = {NaN, -1.f};
+					C.CollapseTo = {FVector(Inf, 0.f, 0.f), FVector(NaN, NaN, NaN)};
+				}),
+		};
+	}
+	if (Type == "FTriEdge")
+	{
+		return {Value("(0,1)", FTriEdge(0, 1)), Value("(1,0)", FTriEdge(1, 0)), Value("(0,0)", FTriEdge(0, 0)), Value("(-1,-7)", FTriEdge(-1, -7)), Value("(99,5)", FTriEdge(99, 5))};
+	}
+	if (Type == "FCoord")
+	{
+		return {Value("(1,2,0,0)", FCoord(1, 2, 0, 0)), Value("zero", FCoord(0, 0, 0, 0)), Value("(-1,-7,0,0)", FCoord(-1, -7, 0, 0)), Value("(5,5,5,5)", FCoord(5, 5, 5, 5)),
+			Value("(-7,3,-1,2)", FCoord(-7, 3, -1, 2))};
+	}
+	// Any other record: its default, and its fields walked through their own candidates together.
+	FCandidates Result = {{"default record", [](void*) {}}};
+	const UScriptStruct* Struct = Property->Struct;
+	if (Struct && Depth < 2)
+	{
+		std::vector<std::pair<const FProperty*, FCandidates>> Fields;
+		size_t Longest = 0;
+		for (const FProperty* Field : Struct->ChildProperties)
+		{
+			Fields.push_back({Field, CandidatesFor(Field, Context, Depth + 1)});
+			Longest = std::max(Longest, Fields.back().second.size());
+		}
+		for (size_t Round = 0; Round < Longest; ++Round)
+		{
+			Result.push_back({"record fields #" + std::to_string(Round), [Fields, Round](void* Dest) {
+				for (const auto& [Field, Candidates] : Fields)
+				{
+					if (!Candidates.empty())
+					{
+						Candidates[Round % Candidates.size()].Write(Field->ContainerPtrToValuePtr<void>(Dest));
+					}
+				}
+			}});
+		}
+	}
+	return Result;
+}
+
+FCandidates StringCandidates(const FProperty* Property, const FCaseContext& Context)
+{
+	// Nothing here contains a separator, so no string names a place outside the run's folder.
+	if (Context.bFileOperation && IsFolderParameter(Property))
+	{
+		return {Value("temp folder", Context.TempDir), Value("missing folder", Context.TempDir + FString("missing-folder/")),
+			Value("temp folder without separator", Context.TempDir.Left(Context.TempDir.Len() - 1))};
+	}
+	if (Context.bFileOperation && IsFileNameParameter(Property))
+	{
+		return {Value("plain name", FString("robust-plain.txt")), Value("empty name", FString("")), Value("odd name", FString("odd name %s #1.obj")),
+			Value("non-ASCII name", FString(u"r\u00e9sum\u00e9-\u6f22.obj"))};
+	}
+	FString Odd;
+	Odd += FString("%s%n%d {} \t\r\n");
+	Odd += FString(u"\u00e9\u6f22\uffff");
+	Odd.AppendChar(TCHAR(1));
+	return {Value("text", FString("robust")), Value("empty string", FString("")), Value("odd string", Odd), Value("number text", FString("-1e30")),
+		Value("nan text", FString("nan")), Value("base64-like", FString("AAAA====AA==")), Value("obj-like", FString("v 1 2\nf 1 9 -4\nvt x\n"))};
+}
+
+FCandidates ObjectCandidates(const FProperty* Property, const FCaseContext& Context)
+{
+	FCandidates Result = {Value<UObject*>("null object", nullptr)};
+	UClass* Class = Property->PropertyClass;
+	if (Class && Class->ClassConstructor && Context.MadeObjects)
+	{
+		std::vector<UObject*>* Made = Context.MadeObjects;
+		Result.push_back({"fresh object", [Class, Made](void* Dest) {
+			UObject* Object = StaticConstructObject(Class, nullptr, NAME_None);
+			Made->push_back(Object);
+			*static_cast<UObject**>(Dest) = Object;
+		}});
+		Result.push_back({"pending-kill object", [Class, Made](void* Dest) {
+			UObject* Object = StaticConstructObject(Class, nullptr, NAME_None);
+			Object->MarkPendingKill();
+			Made->push_back(Object);
+			*static_cast<UObject**>(Dest) = Object;
+		}});
+	}
+	return Result;
+}
+
+FCandidates CandidatesFor(const FProperty* Property, const FCaseContext& Context, int32 Depth)
+{
+	switch (Property->Kind)
+	{
+	case EPropertyKind::Int:
+	{
+		FCandidates Result;
+		for (int32 V : {2, -7, -1, 0, 1, 3, 5})
+		{
+			Result.push_back(Value(std::to_string(V), V));
+		}
+		return Result;
+	}
+	case EPropertyKind::Float:
+		return {Value("0.5", 0.5f), Value("0", 0.f), Value("-1", -1.f), Value("1", 1.f), Value("NaN", NaN), Value("+inf", Inf), Value("1e30", 1e30f)};
+	case EPropertyKind::Bool:
+		return {Value("false", false), Value("true", true)};
+	case EPropertyKind::Byte:
+		return {Value("1", uint8(1)), Value("0", uint8(0)), Value("255", uint8(255))};
+	case EPropertyKind::Enum:
+	{
+		FCandidates Result;
+		const UEnum* Enum = Property->Enum;
+		for (int32 Index = 0; Index + 1 < Enum->NumEnums(); ++Index) // the last entry is the "_MAX" marker
+		{
+			Result.push_back(Value(Enum->GetNameByIndex(Index).ToString().ToUtf8(), static_cast<uint8>(Enum->GetValueByIndex(Index))));
+		}
+		return Result;
+	}
+	case EPropertyKind::Name:
+		return {Value("RobustName", FName("RobustName")), Value("None", FName())};
+	case EPropertyKind::Str:
+		return StringCandidates(Property, Context);
+	case EPropertyKind::Struct:
+		return StructCandidates(Property, Context, Depth);
+	case EPropertyKind::Array:
+		return ArrayCandidates(Property, Context, Depth);
+	case EPropertyKind::Map:
+		return MapCandidates(Property, Context, Depth);
+	case EPropertyKind::Object:
+		return ObjectCandidates(Property, Context);
+	case EPropertyKind::Delegate:
+		return {{"unbound delegate", [](void*) {}}};
+	}
+	return {{"default", [](void*) {}}};
+}
+
+// Every function of every reflected class that the library and the host module register.
+std::vector<UFunction*> OperationsUnderTest()
+{
+	std::vector<UFunction*> Functions;
+	for (const char* ClassName : {"KorvikBPLibrary", "VandrelFunc"})
+	{
+		UClass* Class = FindClass(FString(ClassName));
+		if (Class)
+		{
+			for (UFunction* Function : Class->Functions)
+			{
+				Functions.push_back(Function);
+			}
+		}
+	}
+	return Functions;
+}
+
+bool IsFileOperation(const UFunction* Function)
+{
+	for (const FProperty* Param : Function->ChildProperties)
+	{
+		if (IsFolderParameter(Param) || IsFileNameParameter(Param))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+// The choice of candidate for each parameter in one call.
+using FChoice = std::vector<size_t>;
+
+// The sane call, every pair of parameters through all their candidates together (an index against
+// a broken mesh, a count against a short array), and rounds in which every parameter is hostile at
+// once.
+std::vector<FChoice> CasesFor(const std::vector<FCandidates>& Params)
+{
+	std::vector<FChoice> Cases;
+	const FChoice Baseline(Params.size(), 0);
+	Cases.push_back(Baseline);
+	size_t Longest = 1;
+	for (size_t P = 0; P < Params.size(); ++P)
+	{
+		Longest = std::max(Longest, Params[P].size());
+		for (size_t C = 1; C < Params[P].size(); ++C)
+		{
+			FChoice Case = Baseline;
+			Case[P] = C;
+			Cases.push_back(Case);
+		}
+	}
+	for (size_t P = 0; P < Params.size(); ++P)
+	{
+		for (size_t Q = P + 1; Q < Params.size(); ++Q)
+		{
+			for (size_t CP = 1; CP < Params[P].size(); ++CP)
+			{
+				for (size_t CQ = 1; CQ < Params[Q].size(); ++CQ)
+				{
+					FChoice Case = Baseline;
+					Case[P] = CP;
+					Case[Q] = CQ;
+					Cases.push_back(Case);
+				}
+			}
+		}
+	}
+	for (size_t Round = 1; Round < Longest; ++Round)
+	{
+		FChoice Case(Params.size());
+		for (size_t P = 0; P < Params.size(); ++P)
+		{
+			Case[P] = (Round + P) % Params[P].size();
+		}
+		Cases.push_back(Case);
+	}
+	return Cases;
+}
+
+// Works from inside a folder for the whole run, and comes back.
+class FWorkingFolder
+{
+public:
+	explicit FWorkingFolder(const std::filesystem::path& Path) : Previous(std::filesystem::current_path()) { std::filesystem::current_path(Path); }
+	~FWorkingFolder() { std::filesystem::current_path(Previous); }
+
+private:
+	std::filesystem::path Previous;
+};
+
+int32 RunEveryCase(UFunction* Function, const FCaseContext& BaseContext, bool bVerbose)
+{
+	std::vector<UObject*> Made;
+	FCaseContext Context = BaseContext;
+	Context.bFileOperation = IsFileOperation(Function);
+	Context.MadeObjects = &Made;
+	std::vector<const FProperty*> Params;
+	std::vector<FCandidates> Candidates;
+	for (const FProperty* Param : Function->ChildProperties)
+	{
+		if (!Param->HasAnyPropertyFlags(CPF_ReturnParm))
+		{
+			Params.push_back(Param);
+			Candidates.push_back(CandidatesFor(Param, Context));
+		}
+	}
+	const std::vector<FChoice> Cases = CasesFor(Candidates);
+	const std::string FunctionName = Function->GetName().ToUtf8();
+	for (const FChoice& Case : Cases)
+	{
+		std::string Description = FunctionName + "(";
+		for (size_t P = 0; P < Params.size(); ++P)
+		{
+			Description += (P ? ", " : "") + Params[P]->GetName().ToUtf8() + " = " + Candidates[P][Case[P]].Label;
+		}
+		Description += ")";
+		std::snprintf(CurrentCase, sizeof(CurrentCase), "%s", Description.c_str());
+		if (bVerbose)
+		{
+			std::fprintf(stderr, "%s\n", CurrentCase);
+		}
+		{
+			FParamBlock Block(Function);
+			for (size_t P = 0; P < Params.size(); ++P)
+			{
+				Candidates[P][Case[P]].Write(Params[P]->ContainerPtrToValuePtr<void>(Block.GetMemory()));
+			}
+			CallStartedMs = NowMs();
+			Block.Call();
+			// Background work the call started runs to its end before the next call.
+			FEngineLoop::PumpUntilIdle(30.0);
+			CallStartedMs = 0;
+		}
+		for (UObject* Object : Made)
+		{
+			DestroyObject(Object);
+		}
+		Made.clear();
+	}
+	return static_cast<int32>(Cases.size());
+}
+} // namespace
+
+TEST(Robustness, EveryOperationSurvivesHostileInput)
+{
+	EnsureEngineStarted();
+	const bool bVerbose = std::getenv("KORVIK_ROBUSTNESS_VERBOSE") != nullptr;
+	FTempFolder Temp;
+	FCaseContext Context;
+	Context.TempDir = Temp.Dir();
+	const std::vector<UFunction*> Functions = OperationsUnderTest();
+	ASSERT_FALSE(Functions.empty());
+
+	auto PreviousAbort = std::signal(SIGABRT, OnAbort);
+#if defined(__SANITIZE_ADDRESS__)
+	__asan_set_death_callback(&PrintCurrentCase);
+#endif
+	int32 Calls = 0;
+	{
+		FWorkingFolder InsideTemp(Temp.GetPath());
+		FWatchdog Watchdog(20000);
+		for (UFunction* Function : Functions)
+		{
+			Calls += RunEveryCase(Function, Context, bVerbose);
+		}
+	}
+	std::snprintf(CurrentCase, sizeof(CurrentCase), "(after the calls)");
+#if defined(__SANITIZE_ADDRESS__)
+	__asan_set_death_callback(nullptr);
+#endif
+	std::signal(SIGABRT, PreviousAbort);
+	std::printf("[ robustness ] %d calls over %d operations\n", Calls, static_cast<int32>(Functions.size()));
+
+	// Nothing escaped the run's folder: the working folder it left holds no new file of ours.
+	EXPECT_FALSE(std::filesystem::exists("robust-plain.txt"));
+}
