@@ -6,6 +6,8 @@
 #include "Kismet/BlueprintFunctionLibrary.h"
 
 class UKorvikEventSink;
+class UProceduralMeshComponent;
+class USkeletalMeshComponent;
 
 class UKorvikHostLibrary : public UBlueprintFunctionLibrary
 {
@@ -17,4 +19,11 @@ public:
 	static UKorvikEventSink* NewEventSink(FString Label);
 	// The last mesh the sink received (an empty mesh for null or before any).
 	static FMeshData EventSinkMesh(UKorvikEventSink* Sink);
+
+	// ---- Procedural and skeletal meshes (HostProcMesh.cpp) ----
+	static UProceduralMeshComponent* NewProceduralMesh();
+	// A skinned strip 200 long on the bones Root, Base and Tip (see HostProcMesh.cpp).
+	static USkeletalMeshComponent* NewDemoSkeletalMesh();
+	// Turns a bone relative to its parent, keeping its reference offset; false for no component or bone.
+	static bool SetBoneLocalRotation(USkeletalMeshComponent* Mesh, FName Bone, FRotator Rotation);
 };

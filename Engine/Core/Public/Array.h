@@ -136,7 +136,9 @@ public:
 	}
 	int32 Remove(const T& Item)
 	{
-		const auto NewEnd = std::remove(Data.begin(), Data.end(), Item);
+		// A copy: Item may be an element of this array, which the removal overwrites.
+		const T Value = Item;
+		const auto NewEnd = std::remove(Data.begin(), Data.end(), Value);
 		const int32 Removed = static_cast<int32>(Data.end() - NewEnd);
 		Data.erase(NewEnd, Data.end());
 		return Removed;

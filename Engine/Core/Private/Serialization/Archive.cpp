@@ -6,7 +6,8 @@
 
 FArchive& FArchive::operator<<(bool& Value)
 {
-	uint8 Byte = Value ? 1 : 0;
+	// Loading must not read the destination: it may hold any byte pattern.
+	uint8 Byte = IsLoading() ? 0 : (Value ? 1 : 0);
 	*this << Byte;
 	if (IsLoading())
 	{

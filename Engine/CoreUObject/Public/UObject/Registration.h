@@ -18,8 +18,9 @@ enum class EEntryKind : uint8
 	Function,
 	DelegateSignature
 };
-// Queues a builder; builders run in order of kind (enums, records, classes, functions), then in order
-// of queueing, except that a lookup by type builds its entry at once.
+// Queues a builder; builders run in order of kind (classes, enumerations, records, delegate
+// signatures, functions), then in order of queueing, except that a lookup by type builds its entry at
+// once (a record field of a record type builds that record first).
 void QueueEntry(EEntryKind Kind, std::type_index Type, FBuilder Builder);
 void BuildEntryForType(std::type_index Type);
 bool IsStartupComplete();
@@ -196,13 +197,16 @@ struct TStructRegistrar
 		QueueEntry(EEntryKind::Struct, typeid(T), [=] {
 			UScriptStruct* Struct = NewScriptStruct(ScriptName, CppName, PackageName, GetValueOps<T>());
 			FStructOpsInfo& Info = Struct->CppStructOps;
-			Info.bHasDestructor = !std::is_trivially_destructible_v<T>;
+			// No record declares the no-destructor trait, so the engine runs every record's destructor,
+			// even one that does nothing; triviality only shows in the computed property flags.
+			Info.bHasDestructor = true;
 			if constexpr (CHasTypeHash<T>)
 			{
 				Info.bHasGetTypeHash = true;
 				Info.GetStructTypeHash = [](const void* Value) -> uint32 { return GetTypeHash(*static_cast<const T*>(Value)); };
 			}
-			Struct->ComputedPropertyFlags = (std::is_trivially_destructible_v<T> ? uint64(CPF_NoDestructor) : uint64(0)) | (Info.bHasGetTypeHash ? uint64(CPF_HasGetValueTypeHash) : uint64(0));
+			Struct->ComputedPropertyFlags = (std::is_trivially_destructible_v<T> ? uint64(CPF_NoDestructor) : uint64(0)) |
+											(Info.bHasGetTypeHash ? uint64(CPF_HasGetValueTypeHash) : uint64(0));
 			RegisterStructObject(typeid(T), Struct);
 			TStructBuilder<T> Builder(Struct);
 			Fields(Builder);

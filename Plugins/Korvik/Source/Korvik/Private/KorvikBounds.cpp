@@ -1,6 +1,9 @@
 // Cached bounds. Boxes start at the origin, so every cached box contains it (slicing and texture
 // projection rely on that); a radius of 0 (or NaN) marks a cache as stale.
 #include "KorvikBPLibrary.h"
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -12,19 +15,85 @@ void FinishBox(FVector& Min, FVector& Max, FVector& Size, FVector& Center, float
 }
 
 // The comparisons decide what NaN does: it replaces the running minimum but never the maximum.
-void TakeInVertex(FVector& Min, FVector& Max, const FVector& Vert)
+// Written as selects so that the compiler can keep the loop free of branches.
+inline void TakeInCoordinate(float Value, float& Min, float& Max)
 {
-	for (int32 Axis = 0; Axis < 3; ++Axis)
+	Min = Value >= Min ? Min : Value;
+	Max = Value > Max ? Value : Max;
+}
+
+inline void TakeInVertex(FVector& Min, FVector& Max, const FVector& Vert)
+{
+	TakeInCoordinate(Vert.X, Min.X, Max.X);
+	TakeInCoordinate(Vert.Y, Min.Y, Max.Y);
+	TakeInCoordinate(Vert.Z, Min.Z, Max.Z);
+}
+
+bool HasNaN(const FVector& Vert) { return Vert.X != Vert.X || Vert.Y != Vert.Y || Vert.Z != Vert.Z; }
+
+// The box of the origin and Verts, taken in order. Without NaN the result does not depend on the
+// order: ties are between equal values, and a zero only ties with the origin's +0 that every running
+// box starts from. So running boxes over interleaved vertices, merged, give the same box as one pass,
+// without one pass's chain of dependent comparisons. With a NaN the order matters (it takes the
+// minimum, and the next coordinate takes it back), so such a mesh is taken in a single pass.
+void OriginBoxOf(const FVector* Verts, int32 Count, FVector& OutMin, FVector& OutMax)
+{
+	OutMin = FVector::ZeroVector;
+	OutMax = FVector::ZeroVector;
+	int32 Done = 0;
+	bool bNaN = false;
+#if defined(__SSE2__)
+	// Four vertices are twelve floats, three registers; each register lane always holds the same
+	// axis. min(V, Min) keeps Min on a tie, as the single pass does; max(V, Max) is the single pass.
+	static_assert(sizeof(FVector) == 3 * sizeof(float));
+	const float* Floats = Count >= 4 ? &Verts[0].X : nullptr;
+	__m128 Min0 = _mm_setzero_ps(), Min1 = _mm_setzero_ps(), Min2 = _mm_setzero_ps();
+	__m128 Max0 = _mm_setzero_ps(), Max1 = _mm_setzero_ps(), Max2 = _mm_setzero_ps();
+	__m128 Unordered = _mm_setzero_ps();
+	for (; Done + 4 <= Count; Done += 4, Floats += 12)
 	{
-		const float Value = Vert[Axis];
-		if (!(Value >= Min[Axis]))
+		const __m128 V0 = _mm_loadu_ps(Floats);
+		const __m128 V1 = _mm_loadu_ps(Floats + 4);
+		const __m128 V2 = _mm_loadu_ps(Floats + 8);
+		Unordered = _mm_or_ps(Unordered, _mm_or_ps(_mm_cmpunord_ps(V0, V0), _mm_or_ps(_mm_cmpunord_ps(V1, V1), _mm_cmpunord_ps(V2, V2))));
+		Min0 = _mm_min_ps(V0, Min0);
+		Min1 = _mm_min_ps(V1, Min1);
+		Min2 = _mm_min_ps(V2, Min2);
+		Max0 = _mm_max_ps(V0, Max0);
+		Max1 = _mm_max_ps(V1, Max1);
+		Max2 = _mm_max_ps(V2, Max2);
+	}
+	bNaN = _mm_movemask_ps(Unordered) != 0;
+	if (Done > 0 && !bNaN)
+	{
+		float Mins[12];
+		float Maxs[12];
+		_mm_storeu_ps(Mins, Min0);
+		_mm_storeu_ps(Mins + 4, Min1);
+		_mm_storeu_ps(Mins + 8, Min2);
+		_mm_storeu_ps(Maxs, Max0);
+		_mm_storeu_ps(Maxs + 4, Max1);
+		_mm_storeu_ps(Maxs + 8, Max2);
+		for (int32 Lane = 0; Lane < 12; Lane += 3)
 		{
-			Min[Axis] = Value;
+			TakeInVertex(OutMin, OutMax, FVector(Mins[Lane], Mins[Lane + 1], Mins[Lane + 2]));
+			TakeInVertex(OutMin, OutMax, FVector(Maxs[Lane], Maxs[Lane + 1], Maxs[Lane + 2]));
 		}
-		if (Value > Max[Axis])
-		{
-			Max[Axis] = Value;
-		}
+	}
+#endif
+	for (int32 Index = Done; Index < Count && !bNaN; ++Index)
+	{
+		bNaN = HasNaN(Verts[Index]);
+	}
+	if (bNaN)
+	{
+		OutMin = FVector::ZeroVector;
+		OutMax = FVector::ZeroVector;
+		Done = 0;
+	}
+	for (int32 Index = Done; Index < Count; ++Index)
+	{
+		TakeInVertex(OutMin, OutMax, Verts[Index]);
 	}
 }
 
@@ -51,14 +120,7 @@ void UKorvikBPLibrary::CalcMeshDataBounds(FMeshData& Data, bool Force)
 		return;
 	}
 	ResetBounds(Data);
-	FVector Min = FVector::ZeroVector;
-	FVector Max = FVector::ZeroVector;
-	for (const FVector& Vert : Data.Verts)
-	{
-		TakeInVertex(Min, Max, Vert);
-	}
-	Data.BoundsMin = Min;
-	Data.BoundsMax = Max;
+	OriginBoxOf(Data.Verts.GetData(), Data.Verts.Num(), Data.BoundsMin, Data.BoundsMax);
 	FinishBox(Data.BoundsMin, Data.BoundsMax, Data.BoundsSize, Data.BoundsCenter, Data.BoundsRadius);
 }
 

@@ -9,6 +9,7 @@ class USkeletalMeshComponent;
 class USplineComponent;
 class UTextureRenderTarget2D;
 class UMaterialInterface;
+class USkinnedMeshComponent;
 
 class UKorvikBPLibrary : public UBlueprintFunctionLibrary
 {
@@ -136,9 +137,20 @@ public:
 	static int32 XY_2Index(FCoord XY, int32 Width);
 	static bool WalkPixels(TArray<FLinearColor>& Pix, int32 Width, float wWidth, FMeshData& OutData, float MinDist);
 
-	// ---- Procedural mesh sections ----
+	// ---- Procedural mesh sections (KorvikProcMesh.cpp) ----
+	static void ProceduralMeshFromMeshData(UProceduralMeshComponent* Mesh, FMeshData& Data, int32 SectionIndex, bool Collision);
+	static void ProceduralMeshFromMeshDataStorage(UProceduralMeshComponent* Mesh, FMeshDataStorage& Data, int32 SectionIndex, bool Collision);
+	static void GetProcMeshAllData(UProceduralMeshComponent* Proc, FMeshDataStorage& Data);
+	static void GetProcMeshSectionData(UProceduralMeshComponent* Proc, FMeshData& Data, int32 Section);
+	static void SetUseComplexAsSimpleCollision(UProceduralMeshComponent* Mesh, bool Value);
 
-	// ---- Skeletal meshes and vertex collapse ----
+	// ---- Skeletal meshes and vertex collapse (KorvikSkeletal.cpp) ----
+	static FMeshData GetSkeletalMeshData(USkeletalMeshComponent* Mesh, bool VelocityCorrect, bool WorldSpace, TArray<FVector>& StaticVerts);
+	static void UpdateMeshDataSkelVerts(FMeshData& Data, USkeletalMeshComponent* Mesh, TArray<FVector>& StaticVerts, TMap<int32, int32>& Remap);
+	static void UpdateSkelVerts(UProceduralMeshComponent* Proc, USkeletalMeshComponent* Mesh, TArray<FVector>& StaticVerts, FCollapseVerts CollapseData,
+		TMap<int32, int32>& Remap);
+	static void CollapseVerts(USkeletalMeshComponent* Mesh, TArray<FVector>& Verts, TArray<FVector>& StaticVerts, FCollapseVerts CollapseData);
+	static FName GetClosestBone(USkinnedMeshComponent* Mesh, TArray<FName>& Ignore, FVector Loc, bool WorldLoc, FVector& Out);
 
 	// ---- Dynamic-mesh bridge, boolean and convex hull ----
 
