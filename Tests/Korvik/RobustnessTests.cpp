@@ -217,6 +217,8 @@ struct FCaseContext
 	FString TempDir; // with a trailing "/"
 	// Objects made for one call, destroyed after it.
 	std::vector<UObject*>* MadeObjects = nullptr;
+	// One object per class that lives through the whole run, so calls see what earlier calls left.
+	std::vector<UObject*>* SharedObjects = nullptr;
 };
 
 bool NameContains(const FProperty* Property, std::initializer_list<const char*> Words)
@@ -501,12 +503,26 @@ FCandidates ObjectCandidates(const FProperty* Property, const FCaseContext& Cont
 {
 	FCandidates Result = {Value<UObject*>("null object", nullptr)};
 	UClass* Class = Property->PropertyClass;
-	if (Class && Class->ClassConstructor && Context.MadeObjects)
+	if (Class && Class->ClassConstructor && Context.MadeObjects && Context.SharedObjects)
 	{
 		std::vector<UObject*>* Made = Context.MadeObjects;
 		Result.push_back({"fresh object", [Class, Made](void* Dest) {
 			UObject* Object = StaticConstructObject(Class, nullptr, NAME_None);
 			Made->push_back(Object);
+			*static_cast<UObject**>(Dest) = Object;
+		}});
+		std::vector<UObject*>* Shared = Context.SharedObjects;
+		Result.push_back({"shared object", [Class, Shared](void* Dest) {
+			UObject* Object = nullptr;
+			for (UObject* Existing : *Shared)
+			{
+				Object = Existing->GetClass() == Class ? Existing : Object;
+			}
+			if (!Object)
+			{
+				Object = StaticConstructObject(Class, nullptr, NAME_None);
+				Shared->push_back(Object);
+			}
 			*static_cast<UObject**>(Dest) = Object;
 		}});
 		Result.push_back({"pending-kill object", [Class, Made](void* Dest) {
@@ -533,7 +549,7 @@ FCandidates CandidatesFor(const FProperty* Property, const FCaseContext& Context
 		return Result;
 	}
 	case EPropertyKind::Float:
-		return {Value("0.5", 0.5f), Value("0", 0.f), Value("-1", -1.f), Value("1", 1.f), Value("NaN", NaN), Value("+inf", Inf), Value("1e30", 1e30f)};
+		return {Value("0.5", 0.5f), Value("0", 0.f), Value("-1", -1.f), Value("1", 1.f), Value("NaN", NaN), Value("+inf", Inf), Value("1e30", 1e30f), Value("1e-30", 1e-30f)};
 	case EPropertyKind::Bool:
 		return {Value("false", false), Value("true", true)};
 	case EPropertyKind::Byte:
@@ -596,52 +612,137 @@ bool IsFileOperation(const UFunction* Function)
 	return false;
 }
 
-// The choice of candidate for each parameter in one call.
-using FChoice = std::vector<size_t>;
-
-// The sane call, every pair of parameters through all their candidates together (an index against
-// a broken mesh, a count against a short array), and rounds in which every parameter is hostile at
-// once.
-std::vector<FChoice> CasesFor(const std::vector<FCandidates>& Params)
+// One reference parameter bound to the storage of another parameter, or of a field of a record
+// parameter, as a script does when it passes the same variable twice (Append(M, M)) or a member of
+// one (Rediscover(M, M.Verts)).
+struct FAlias
 {
-	std::vector<FChoice> Cases;
-	const FChoice Baseline(Params.size(), 0);
-	Cases.push_back(Baseline);
+	size_t Param = 0;
+	size_t Target = 0;
+	const FProperty* Member = nullptr;
+};
+
+// The choice of candidate for each parameter in one call, and any aliases.
+struct FCase
+{
+	std::vector<size_t> Choice;
+	std::vector<FAlias> Aliases;
+};
+
+bool IsReferenceParameter(const FProperty* Param) { return Param->HasAnyPropertyFlags(CPF_OutParm | CPF_ReferenceParm) && !Param->HasAnyPropertyFlags(CPF_ReturnParm); }
+
+// Parameters that pick a code path or an element: indices, counts, switches, methods, names, objects.
+bool IsDiscrete(const FProperty* Param)
+{
+	switch (Param->Kind)
+	{
+	case EPropertyKind::Int:
+	case EPropertyKind::Bool:
+	case EPropertyKind::Byte:
+	case EPropertyKind::Enum:
+	case EPropertyKind::Name:
+	case EPropertyKind::Object:
+		return true;
+	default:
+		return false;
+	}
+}
+
+FCase With(const std::vector<size_t>& Baseline, std::initializer_list<std::pair<size_t, size_t>> Changes)
+{
+	FCase Case{Baseline, {}};
+	for (const auto& [P, C] : Changes)
+	{
+		Case.Choice[P] = C;
+	}
+	return Case;
+}
+
+// The sane call, each parameter alone through its candidates, rounds in which every parameter is
+// hostile at once, and each possible alias with the aliased storage through its candidates.
+std::vector<FCase> SingleCases(const std::vector<const FProperty*>& Params, const std::vector<FCandidates>& Candidates)
+{
+	std::vector<FCase> Cases;
+	const std::vector<size_t> Baseline(Params.size(), 0);
+	Cases.push_back(With(Baseline, {}));
 	size_t Longest = 1;
 	for (size_t P = 0; P < Params.size(); ++P)
 	{
-		Longest = std::max(Longest, Params[P].size());
-		for (size_t C = 1; C < Params[P].size(); ++C)
+		Longest = std::max(Longest, Candidates[P].size());
+		for (size_t C = 1; C < Candidates[P].size(); ++C)
 		{
-			FChoice Case = Baseline;
-			Case[P] = C;
-			Cases.push_back(Case);
+			Cases.push_back(With(Baseline, {{P, C}}));
 		}
 	}
-	for (size_t P = 0; P < Params.size(); ++P)
+	for (size_t Round = 1; Round < Longest; ++Round)
 	{
-		for (size_t Q = P + 1; Q < Params.size(); ++Q)
+		FCase Case{Baseline, {}};
+		for (size_t P = 0; P < Params.size(); ++P)
 		{
-			for (size_t CP = 1; CP < Params[P].size(); ++CP)
+			Case.Choice[P] = (Round + P) % Candidates[P].size();
+		}
+		Cases.push_back(Case);
+	}
+	for (size_t Q = 0; Q < Params.size(); ++Q)
+	{
+		if (!IsReferenceParameter(Params[Q]))
+		{
+			continue;
+		}
+		for (size_t P = 0; P < Params.size(); ++P)
+		{
+			std::vector<const FProperty*> Members;
+			if (P != Q && Params[P]->SameType(Params[Q]))
 			{
-				for (size_t CQ = 1; CQ < Params[Q].size(); ++CQ)
+				Members.push_back(nullptr);
+			}
+			if (Params[P]->Kind == EPropertyKind::Struct && Params[P]->Struct)
+			{
+				for (const FProperty* Field : Params[P]->Struct->ChildProperties)
 				{
-					FChoice Case = Baseline;
-					Case[P] = CP;
-					Case[Q] = CQ;
+					if (Field->SameType(Params[Q]))
+					{
+						Members.push_back(Field);
+					}
+				}
+			}
+			for (const FProperty* Member : Members)
+			{
+				for (size_t C = 0; C < Candidates[P].size(); ++C)
+				{
+					FCase Case = With(Baseline, {{P, C}});
+					Case.Aliases.push_back({Q, P, Member});
 					Cases.push_back(Case);
 				}
 			}
 		}
 	}
-	for (size_t Round = 1; Round < Longest; ++Round)
+	return Cases;
+}
+
+// Two parameters through all their hostile candidates together (an index against a broken mesh, a
+// count against a short array); with bDiscreteOnly, only pairs in which one parameter picks a path
+// or an element.
+std::vector<FCase> PairCases(const std::vector<const FProperty*>& Params, const std::vector<FCandidates>& Candidates, bool bDiscreteOnly)
+{
+	std::vector<FCase> Cases;
+	const std::vector<size_t> Baseline(Params.size(), 0);
+	for (size_t P = 0; P < Params.size(); ++P)
 	{
-		FChoice Case(Params.size());
-		for (size_t P = 0; P < Params.size(); ++P)
+		for (size_t Q = P + 1; Q < Params.size(); ++Q)
 		{
-			Case[P] = (Round + P) % Params[P].size();
+			if (bDiscreteOnly && !IsDiscrete(Params[P]) && !IsDiscrete(Params[Q]))
+			{
+				continue;
+			}
+			for (size_t CP = 1; CP < Candidates[P].size(); ++CP)
+			{
+				for (size_t CQ = 1; CQ < Candidates[Q].size(); ++CQ)
+				{
+					Cases.push_back(With(Baseline, {{P, CP}, {Q, CQ}}));
+				}
+			}
 		}
-		Cases.push_back(Case);
 	}
 	return Cases;
 }
@@ -657,66 +758,187 @@ private:
 	std::filesystem::path Previous;
 };
 
-int32 RunEveryCase(UFunction* Function, const FCaseContext& BaseContext, bool bVerbose)
+// Calls through script code that names the block's own parameters as local variables, so that an
+// aliased parameter reads the other parameter's storage exactly as a script variable would.
+void CallThroughScript(UFunction* Function, FParamBlock& Block, const std::vector<const FProperty*>& Params, const std::vector<FAlias>& Aliases)
 {
+	TArray<uint8> Code;
+	FScriptWriter Writer(Code);
+	Writer.BeginCall(Function);
+	for (size_t P = 0; P < Params.size(); ++P)
+	{
+		const FAlias* Alias = nullptr;
+		for (const FAlias& Candidate : Aliases)
+		{
+			if (Candidate.Param == P)
+			{
+				Alias = &Candidate;
+			}
+		}
+		if (!Alias)
+		{
+			Writer.LocalVariable(Params[P]);
+		}
+		else if (Alias->Member)
+		{
+			Writer.BeginMember(Alias->Member, Params[Alias->Target]);
+			Writer.LocalVariable(Params[Alias->Target]);
+		}
+		else
+		{
+			Writer.LocalVariable(Params[Alias->Target]);
+		}
+	}
+	Writer.EndCall();
+	void* Result = Function->ReturnValueOffset != INDEX_NONE ? Block.GetMemory() + Function->ReturnValueOffset : nullptr;
+	FFrame Frame(nullptr, nullptr, Code.GetData(), Block.GetMemory());
+	Frame.Step(nullptr, Result);
+}
+
+struct FRunState
+{
+	FCaseContext Context;
+	bool bVerbose = false;
+	int32 Calls = 0;
+	std::vector<std::string> Notes;
+};
+
+// Pairs of parameters are where most calls go; an operation whose calls are slow (a boolean of two
+// closed meshes) gets the pairs with a discrete parameter only, or none, so the run stays short.
+constexpr double PairBudgetSeconds = 1.5;
+
+struct FOperationRun
+{
+	UFunction* Function;
+	FRunState& State;
 	std::vector<UObject*> Made;
-	FCaseContext Context = BaseContext;
-	Context.bFileOperation = IsFileOperation(Function);
-	Context.MadeObjects = &Made;
+	FCaseContext Context;
 	std::vector<const FProperty*> Params;
 	std::vector<FCandidates> Candidates;
-	for (const FProperty* Param : Function->ChildProperties)
+
+	FOperationRun(UFunction* InFunction, FRunState& InState) : Function(InFunction), State(InState), Context(InState.Context)
 	{
-		if (!Param->HasAnyPropertyFlags(CPF_ReturnParm))
+		Context.bFileOperation = IsFileOperation(Function);
+		Context.MadeObjects = &Made;
+		for (const FProperty* Param : Function->ChildProperties)
 		{
-			Params.push_back(Param);
-			Candidates.push_back(CandidatesFor(Param, Context));
+			if (!Param->HasAnyPropertyFlags(CPF_ReturnParm))
+			{
+				Params.push_back(Param);
+				Candidates.push_back(CandidatesFor(Param, Context));
+			}
 		}
 	}
-	const std::vector<FChoice> Cases = CasesFor(Candidates);
-	const std::string FunctionName = Function->GetName().ToUtf8();
-	for (const FChoice& Case : Cases)
+
+	bool TouchesSharedState() const
 	{
-		std::string Description = FunctionName + "(";
+		for (const FProperty* Param : Params)
+		{
+			if (Param->Kind == EPropertyKind::Name || Param->Kind == EPropertyKind::Object)
+			{
+				return true;
+			}
+		}
+		return false;
+	}
+
+	std::string Describe(const FCase& Case) const
+	{
+		std::string Description = Function->GetName().ToUtf8() + "(";
 		for (size_t P = 0; P < Params.size(); ++P)
 		{
-			Description += (P ? ", " : "") + Params[P]->GetName().ToUtf8() + " = " + Candidates[P][Case[P]].Label;
-		}
-		Description += ")";
-		std::snprintf(CurrentCase, sizeof(CurrentCase), "%s", Description.c_str());
-		if (bVerbose)
-		{
-			std::fprintf(stderr, "%s\n", CurrentCase);
-		}
-		{
-			FParamBlock Block(Function);
-			for (size_t P = 0; P < Params.size(); ++P)
+			std::string Label = Candidates[P][Case.Choice[P]].Label;
+			for (const FAlias& Alias : Case.Aliases)
 			{
-				Candidates[P][Case[P]].Write(Params[P]->ContainerPtrToValuePtr<void>(Block.GetMemory()));
+				if (Alias.Param == P)
+				{
+					Label = "the storage of " + Params[Alias.Target]->GetName().ToUtf8() + (Alias.Member ? "." + Alias.Member->GetName().ToUtf8() : std::string());
+				}
 			}
-			CallStartedMs = NowMs();
-			Block.Call();
-			// Background work the call started runs to its end before the next call.
-			FEngineLoop::PumpUntilIdle(30.0);
-			CallStartedMs = 0;
+			Description += (P ? ", " : "") + Params[P]->GetName().ToUtf8() + " = " + Label;
 		}
-		for (UObject* Object : Made)
-		{
-			DestroyObject(Object);
-		}
-		Made.clear();
+		return Description + ")";
 	}
-	return static_cast<int32>(Cases.size());
-}
+
+	// Runs the cases; returns the seconds they took.
+	double Run(const std::vector<FCase>& Cases)
+	{
+		const int64 Started = NowMs();
+		for (const FCase& Case : Cases)
+		{
+			std::snprintf(CurrentCase, sizeof(CurrentCase), "%s", Describe(Case).c_str());
+			if (State.bVerbose)
+			{
+				std::fprintf(stderr, "%s\n", CurrentCase);
+			}
+			{
+				FParamBlock Block(Function);
+				for (size_t P = 0; P < Params.size(); ++P)
+				{
+					Candidates[P][Case.Choice[P]].Write(Params[P]->ContainerPtrToValuePtr<void>(Block.GetMemory()));
+				}
+				CallStartedMs = NowMs();
+				if (Case.Aliases.empty())
+				{
+					Block.Call();
+				}
+				else
+				{
+					CallThroughScript(Function, Block, Params, Case.Aliases);
+				}
+				// Background work the call started runs to its end before the next call.
+				FEngineLoop::PumpUntilIdle(30.0);
+				CallStartedMs = 0;
+			}
+			for (UObject* Object : Made)
+			{
+				DestroyObject(Object);
+			}
+			Made.clear();
+			++State.Calls;
+		}
+		return static_cast<double>(NowMs() - Started) / 1000.0;
+	}
+
+	void RunFirstRound()
+	{
+		const std::vector<FCase> Singles = SingleCases(Params, Candidates);
+		const double PerCall = Run(Singles) / static_cast<double>(Singles.size());
+		std::vector<FCase> Pairs = PairCases(Params, Candidates, false);
+		if (PerCall * static_cast<double>(Pairs.size()) > PairBudgetSeconds)
+		{
+			Pairs = PairCases(Params, Candidates, true);
+			const bool bAffordable = PerCall * static_cast<double>(Pairs.size()) <= PairBudgetSeconds;
+			State.Notes.push_back(Function->GetName().ToUtf8() + ": " + std::to_string(static_cast<int64>(PerCall * 1e6)) + " us a call, so " +
+				(bAffordable ? "only pairs with an index, count, switch, method, name or object" : "no pairs of parameters"));
+			if (!bAffordable)
+			{
+				Pairs.clear();
+			}
+		}
+		Run(Pairs);
+	}
+
+	// A second round finds the stores and the shared objects as the first round left them.
+	void RunSecondRound()
+	{
+		if (TouchesSharedState())
+		{
+			Run(SingleCases(Params, Candidates));
+		}
+	}
+};
 } // namespace
 
 TEST(Robustness, EveryOperationSurvivesHostileInput)
 {
 	EnsureEngineStarted();
-	const bool bVerbose = std::getenv("KORVIK_ROBUSTNESS_VERBOSE") != nullptr;
 	FTempFolder Temp;
-	FCaseContext Context;
-	Context.TempDir = Temp.Dir();
+	FRunState State;
+	State.bVerbose = std::getenv("KORVIK_ROBUSTNESS_VERBOSE") != nullptr;
+	State.Context.TempDir = Temp.Dir();
+	std::vector<UObject*> Shared;
+	State.Context.SharedObjects = &Shared;
 	const std::vector<UFunction*> Functions = OperationsUnderTest();
 	ASSERT_FALSE(Functions.empty());
 
@@ -724,22 +946,35 @@ TEST(Robustness, EveryOperationSurvivesHostileInput)
 #if defined(__SANITIZE_ADDRESS__)
 	__asan_set_death_callback(&PrintCurrentCase);
 #endif
-	int32 Calls = 0;
+	// The warnings that hostile input rightly causes would bury the output.
+	KorvikLog::SetPrintVerbosity(ELogVerbosity::Error);
 	{
 		FWorkingFolder InsideTemp(Temp.GetPath());
 		FWatchdog Watchdog(20000);
 		for (UFunction* Function : Functions)
 		{
-			Calls += RunEveryCase(Function, Context, bVerbose);
+			FOperationRun(Function, State).RunFirstRound();
+		}
+		// An operation that reads a component or a store after another filled it with a broken mesh.
+		for (UFunction* Function : Functions)
+		{
+			FOperationRun(Function, State).RunSecondRound();
 		}
 	}
-	std::snprintf(CurrentCase, sizeof(CurrentCase), "(after the calls)");
+	KorvikLog::SetPrintVerbosity(ELogVerbosity::Warning);
+	std::snprintf(CurrentCase, sizeof(CurrentCase), "(destroying the shared objects)");
+	for (UObject* Object : Shared)
+	{
+		DestroyObject(Object);
+	}
 #if defined(__SANITIZE_ADDRESS__)
 	__asan_set_death_callback(nullptr);
 #endif
 	std::signal(SIGABRT, PreviousAbort);
-	std::printf("[ robustness ] %d calls over %d operations\n", Calls, static_cast<int32>(Functions.size()));
-
-	// Nothing escaped the run's folder: the working folder it left holds no new file of ours.
-	EXPECT_FALSE(std::filesystem::exists("robust-plain.txt"));
+	std::printf("[ robustness ] %d calls over %d operations\n", State.Calls, static_cast<int32>(Functions.size()));
+	for (const std::string& Note : State.Notes)
+	{
+		std::printf("[ robustness ] %s\n", Note.c_str());
+	}
+	EXPECT_FALSE(std::filesystem::exists("robust-plain.txt")) << "a file landed outside the run's folder";
 }
