@@ -1,8 +1,16 @@
 // Bad input never crashes: every reflected operation, found through reflection, is called by name
 // with hostile values made from each parameter's reflected type (empty and broken meshes, NaN and
-// infinite numbers, indices that name nothing, short attribute arrays, unbound delegates, null
-// objects). The finding is a crash, a sanitizer report or a failed check(); what the operations
-// return is each topic's own test's business. Operations added later are covered without edits.
+// infinite numbers, indices that name nothing, short attribute arrays, unbound delegates, null and
+// pending-kill objects). The finding is a crash, a sanitizer report or a failed check(); what the
+// operations return is each topic's own test's business. Operations added later are covered
+// without edits.
+//
+// Each operation gets the sane call, each parameter alone through its candidates, every pair of
+// parameters together, rounds with every parameter hostile, and reference parameters bound to the
+// storage of another parameter (or a field of one) as a script can do. A second round calls the
+// operations that take names, objects, text or bytes again, now with the stores and shared objects
+// as the first round left them and with packed bytes and text that the first round returned, cut
+// short and spoilt.
 //
 // Nothing is skipped by name. Operations with a path-like string parameter get only folders inside
 // a temporary folder of this test and harmless file names, and the whole run works from inside that
@@ -19,7 +27,6 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -219,6 +226,10 @@ struct FCaseContext
 	std::vector<UObject*>* MadeObjects = nullptr;
 	// One object per class that lives through the whole run, so calls see what earlier calls left.
 	std::vector<UObject*>* SharedObjects = nullptr;
+	// Bytes and text that operations returned in the first round (packed meshes, their Base64), cut
+	// short and corrupted as candidates of the second round.
+	const std::vector<TArray<uint8>>* HarvestedBytes = nullptr;
+	const std::vector<FString>* HarvestedText = nullptr;
 };
 
 bool NameContains(const FProperty* Property, std::initializer_list<const char*> Words)
@@ -238,6 +249,62 @@ bool IsFolderParameter(const FProperty* Property) { return Property->Kind == EPr
 bool IsFileNameParameter(const FProperty* Property) { return Property->Kind == EPropertyKind::Str && NameContains(Property, {"file"}); }
 
 FCandidates CandidatesFor(const FProperty* Property, const FCaseContext& Context, int32 Depth = 0);
+
+// Every sample as it is, cut short at lengths spread over it, and with one place spoilt at positions
+// spread over it (a flipped byte, a length field claiming two billion elements).
+FCandidates BytesMutations(const std::vector<TArray<uint8>>& Samples)
+{
+	FCandidates Result;
+	int32 SampleIndex = 0;
+	for (const TArray<uint8>& Sample : Samples)
+	{
+		const std::string Name = "harvested bytes #" + std::to_string(SampleIndex++);
+		const int32 Num = Sample.Num();
+		const int32 Stride = FMath::Max(1, Num / 40);
+		Result.push_back(Value(Name, Sample));
+		for (int32 Length = 0; Length < Num; Length += Stride)
+		{
+			TArray<uint8> Cut = Sample;
+			Cut.SetNum(Length);
+			Result.push_back(Value(Name + " cut to " + std::to_string(Length), Cut));
+		}
+		for (int32 At = 0; At < Num; At += Stride)
+		{
+			TArray<uint8> Flipped = Sample;
+			Flipped[At] ^= 0xFF;
+			Result.push_back(Value(Name + " flipped at " + std::to_string(At), Flipped));
+			TArray<uint8> Huge = Sample;
+			for (int32 K = 0; K < 4 && At + K < Num; ++K)
+			{
+				Huge[At + K] = K == 3 ? 0x7F : 0xFF;
+			}
+			Result.push_back(Value(Name + " huge number at " + std::to_string(At), Huge));
+		}
+	}
+	return Result;
+}
+
+FCandidates TextMutations(const std::vector<FString>& Samples)
+{
+	FCandidates Result;
+	int32 SampleIndex = 0;
+	for (const FString& Sample : Samples)
+	{
+		const std::string Name = "harvested text #" + std::to_string(SampleIndex++);
+		const int32 Num = Sample.Len();
+		const int32 Stride = FMath::Max(1, Num / 12);
+		Result.push_back(Value(Name, Sample));
+		for (int32 At = 0; At < Num; At += Stride)
+		{
+			Result.push_back(Value(Name + " cut to " + std::to_string(At), Sample.Left(At)));
+			for (const char* Spoiler : {"!", "="})
+			{
+				Result.push_back(Value(Name + " spoilt at " + std::to_string(At), Sample.Left(At) + FString(Spoiler) + Sample.Mid(At + 1)));
+			}
+		}
+	}
+	return Result;
+}
 
 // Distinct sane elements for arrays: a square loop of points, distinct numbers, and so on.
 FCandidates SaneSequence(const FProperty* Inner, const FCaseContext& Context)
@@ -302,6 +369,13 @@ FCandidates ArrayCandidates(const FProperty* Array, const FCaseContext& Context,
 		Result.push_back(ArrayOf(Array, "every kind of element", Mixed));
 		// The same sane element over and over: coincident points, equal values.
 		Result.push_back(ArrayOf(Array, "repeated element", {Sane[0], Sane[0], Sane[0], Sane[0]}));
+		if (Array->CppType == FString("TArray<uint8>") && Context.HarvestedBytes)
+		{
+			for (FCandidate& Mutation : BytesMutations(*Context.HarvestedBytes))
+			{
+				Result.push_back(std::move(Mutation));
+			}
+		}
 	}
 	return Result;
 }
@@ -495,8 +569,16 @@ FCandidates StringCandidates(const FProperty* Property, const FCaseContext& Cont
 	Odd += FString("%s%n%d {} \t\r\n");
 	Odd += FString(u"\u00e9\u6f22\uffff");
 	Odd.AppendChar(TCHAR(1));
-	return {Value("text", FString("robust")), Value("empty string", FString("")), Value("odd string", Odd), Value("number text", FString("-1e30")),
+	FCandidates Result = {Value("text", FString("robust")), Value("empty string", FString("")), Value("odd string", Odd), Value("number text", FString("-1e30")),
 		Value("nan text", FString("nan")), Value("base64-like", FString("AAAA====AA==")), Value("obj-like", FString("v 1 2\nf 1 9 -4\nvt x\n"))};
+	if (Context.HarvestedText)
+	{
+		for (FCandidate& Mutation : TextMutations(*Context.HarvestedText))
+		{
+			Result.push_back(std::move(Mutation));
+		}
+	}
+	return Result;
 }
 
 FCandidates ObjectCandidates(const FProperty* Property, const FCaseContext& Context)
@@ -799,9 +881,55 @@ struct FRunState
 {
 	FCaseContext Context;
 	bool bVerbose = false;
+	bool bTimes = false;
 	int32 Calls = 0;
 	std::vector<std::string> Notes;
+	bool bHarvest = true;
+	std::vector<TArray<uint8>> HarvestedBytes;
+	std::vector<FString> HarvestedText;
 };
+
+// Keeps a few of the bytes and texts that operations returned, of different lengths, no more than
+// three from one operation.
+void Harvest(const UFunction* Function, uint8* Block, FRunState& State, int32& TakenHere)
+{
+	for (const FProperty* Param : Function->ChildProperties)
+	{
+		if (!Param->HasAnyPropertyFlags(CPF_OutParm | CPF_ReturnParm) || TakenHere >= 3)
+		{
+			continue;
+		}
+		const void* Address = Param->ContainerPtrToValuePtr<void>(Block);
+		if (Param->CppType == FString("TArray<uint8>"))
+		{
+			const TArray<uint8>& Bytes = *static_cast<const TArray<uint8>*>(Address);
+			bool bNew = Bytes.Num() > 0 && State.HarvestedBytes.size() < 5;
+			for (const TArray<uint8>& Kept : State.HarvestedBytes)
+			{
+				bNew = bNew && Kept.Num() != Bytes.Num();
+			}
+			if (bNew)
+			{
+				State.HarvestedBytes.push_back(Bytes);
+				++TakenHere;
+			}
+		}
+		else if (Param->Kind == EPropertyKind::Str)
+		{
+			const FString& Text = *static_cast<const FString*>(Address);
+			bool bNew = Text.Len() > 0 && State.HarvestedText.size() < 4;
+			for (const FString& Kept : State.HarvestedText)
+			{
+				bNew = bNew && Kept.Len() != Text.Len();
+			}
+			if (bNew)
+			{
+				State.HarvestedText.push_back(Text);
+				++TakenHere;
+			}
+		}
+	}
+}
 
 // Pairs of parameters are where most calls go; an operation whose calls are slow (a boolean of two
 // closed meshes) gets the pairs with a discrete parameter only, or none, so the run stays short.
@@ -815,11 +943,17 @@ struct FOperationRun
 	FCaseContext Context;
 	std::vector<const FProperty*> Params;
 	std::vector<FCandidates> Candidates;
+	int32 Harvested = 0;
 
 	FOperationRun(UFunction* InFunction, FRunState& InState) : Function(InFunction), State(InState), Context(InState.Context)
 	{
 		Context.bFileOperation = IsFileOperation(Function);
 		Context.MadeObjects = &Made;
+		if (!State.bHarvest)
+		{
+			Context.HarvestedBytes = &State.HarvestedBytes;
+			Context.HarvestedText = &State.HarvestedText;
+		}
 		for (const FProperty* Param : Function->ChildProperties)
 		{
 			if (!Param->HasAnyPropertyFlags(CPF_ReturnParm))
@@ -830,11 +964,13 @@ struct FOperationRun
 		}
 	}
 
-	bool TouchesSharedState() const
+	// Stores and objects keep what earlier calls left; bytes and text get the harvest.
+	bool ReachesWhatEarlierCallsLeft() const
 	{
 		for (const FProperty* Param : Params)
 		{
-			if (Param->Kind == EPropertyKind::Name || Param->Kind == EPropertyKind::Object)
+			if (Param->Kind == EPropertyKind::Name || Param->Kind == EPropertyKind::Object || Param->Kind == EPropertyKind::Str ||
+				Param->CppType == FString("TArray<uint8>"))
 			{
 				return true;
 			}
@@ -881,6 +1017,10 @@ struct FOperationRun
 				if (Case.Aliases.empty())
 				{
 					Block.Call();
+					if (State.bHarvest)
+					{
+						Harvest(Function, Block.GetMemory(), State, Harvested);
+					}
 				}
 				else
 				{
@@ -897,7 +1037,12 @@ struct FOperationRun
 			Made.clear();
 			++State.Calls;
 		}
-		return static_cast<double>(NowMs() - Started) / 1000.0;
+		const double Seconds = static_cast<double>(NowMs() - Started) / 1000.0;
+		if (State.bTimes)
+		{
+			std::printf("[ robustness ] %-36s %6zu calls %8.3f s\n", Function->GetName().ToUtf8().c_str(), Cases.size(), Seconds);
+		}
+		return Seconds;
 	}
 
 	void RunFirstRound()
@@ -922,7 +1067,7 @@ struct FOperationRun
 	// A second round finds the stores and the shared objects as the first round left them.
 	void RunSecondRound()
 	{
-		if (TouchesSharedState())
+		if (ReachesWhatEarlierCallsLeft())
 		{
 			Run(SingleCases(Params, Candidates));
 		}
@@ -935,7 +1080,10 @@ TEST(Robustness, EveryOperationSurvivesHostileInput)
 	EnsureEngineStarted();
 	FTempFolder Temp;
 	FRunState State;
+	// KORVIK_ROBUSTNESS_VERBOSE=1 prints every call before it is made; KORVIK_ROBUSTNESS_TIMES=1 the
+	// time each operation took.
 	State.bVerbose = std::getenv("KORVIK_ROBUSTNESS_VERBOSE") != nullptr;
+	State.bTimes = std::getenv("KORVIK_ROBUSTNESS_TIMES") != nullptr;
 	State.Context.TempDir = Temp.Dir();
 	std::vector<UObject*> Shared;
 	State.Context.SharedObjects = &Shared;
@@ -955,7 +1103,9 @@ TEST(Robustness, EveryOperationSurvivesHostileInput)
 		{
 			FOperationRun(Function, State).RunFirstRound();
 		}
-		// An operation that reads a component or a store after another filled it with a broken mesh.
+		// An operation that reads a component or a store after another filled it with a broken mesh,
+		// and packed bytes and text that other operations made, cut short and spoilt.
+		State.bHarvest = false;
 		for (UFunction* Function : Functions)
 		{
 			FOperationRun(Function, State).RunSecondRound();
