@@ -19,6 +19,7 @@
 #include "KorvikBPLibrary.h"
 #include "KorvikTestHelpers.h"
 #include "TempFolder.h"
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -638,11 +639,24 @@ FCandidates CandidatesFor(const FProperty* Property, const FCaseContext& Context
 		return {Value("1", uint8(1)), Value("0", uint8(0)), Value("255", uint8(255))};
 	case EPropertyKind::Enum:
 	{
+		// The first enumerator that does something comes first, as the sane value: "E_None" picks
+		// no method and would make every other case trivial.
 		FCandidates Result;
 		const UEnum* Enum = Property->Enum;
+		size_t Sane = 0;
 		for (int32 Index = 0; Index + 1 < Enum->NumEnums(); ++Index) // the last entry is the "_MAX" marker
 		{
-			Result.push_back(Value(Enum->GetNameByIndex(Index).ToString().ToUtf8(), static_cast<uint8>(Enum->GetValueByIndex(Index))));
+			const std::string Name = Enum->GetNameByIndex(Index).ToString().ToUtf8();
+			const bool bNone = Name.size() >= 4 && Name.compare(Name.size() - 4, 4, "None") == 0;
+			if (bNone && Sane == Result.size())
+			{
+				++Sane;
+			}
+			Result.push_back(Value(Name, static_cast<uint8>(Enum->GetValueByIndex(Index))));
+		}
+		if (Sane < Result.size())
+		{
+			std::rotate(Result.begin(), Result.begin() + static_cast<std::ptrdiff_t>(Sane), Result.end());
 		}
 		return Result;
 	}
@@ -829,6 +843,43 @@ std::vector<FCase> PairCases(const std::vector<const FProperty*>& Params, const 
 	return Cases;
 }
 
+// Each method of each enumeration parameter against every pair of the other parameters (a loop
+// method with a short loop and a huge amount).
+std::vector<FCase> MethodTriples(const std::vector<const FProperty*>& Params, const std::vector<FCandidates>& Candidates)
+{
+	std::vector<FCase> Cases;
+	for (size_t E = 0; E < Params.size(); ++E)
+	{
+		if (Params[E]->Kind != EPropertyKind::Enum)
+		{
+			continue;
+		}
+		for (size_t Method = 1; Method < Candidates[E].size(); ++Method)
+		{
+			std::vector<size_t> Baseline(Params.size(), 0);
+			Baseline[E] = Method;
+			for (size_t P = 0; P < Params.size(); ++P)
+			{
+				for (size_t Q = P + 1; Q < Params.size(); ++Q)
+				{
+					if (P == E || Q == E)
+					{
+						continue;
+					}
+					for (size_t CP = 1; CP < Candidates[P].size(); ++CP)
+					{
+						for (size_t CQ = 1; CQ < Candidates[Q].size(); ++CQ)
+						{
+							Cases.push_back(With(Baseline, {{P, CP}, {Q, CQ}}));
+						}
+					}
+				}
+			}
+		}
+	}
+	return Cases;
+}
+
 // Works from inside a folder for the whole run, and comes back.
 class FWorkingFolder
 {
@@ -932,7 +983,8 @@ void Harvest(const UFunction* Function, uint8* Block, FRunState& State, int32& T
 }
 
 // Pairs of parameters are where most calls go; an operation whose calls are slow (a boolean of two
-// closed meshes) gets the pairs with a discrete parameter only, or none, so the run stays short.
+// closed meshes) gets the pairs with a discrete parameter only, or none, and no pairs under each
+// method, so the run stays short.
 constexpr double PairBudgetSeconds = 1.5;
 
 struct FOperationRun
@@ -1049,19 +1101,30 @@ struct FOperationRun
 	{
 		const std::vector<FCase> Singles = SingleCases(Params, Candidates);
 		const double PerCall = Run(Singles) / static_cast<double>(Singles.size());
+		auto Affordable = [PerCall](const std::vector<FCase>& Cases) { return PerCall * static_cast<double>(Cases.size()) <= PairBudgetSeconds; };
+		const std::string Name = Function->GetName().ToUtf8();
+		const std::string Cost = std::to_string(static_cast<int64>(PerCall * 1e6)) + " us a call";
 		std::vector<FCase> Pairs = PairCases(Params, Candidates, false);
-		if (PerCall * static_cast<double>(Pairs.size()) > PairBudgetSeconds)
+		if (!Affordable(Pairs))
 		{
 			Pairs = PairCases(Params, Candidates, true);
-			const bool bAffordable = PerCall * static_cast<double>(Pairs.size()) <= PairBudgetSeconds;
-			State.Notes.push_back(Function->GetName().ToUtf8() + ": " + std::to_string(static_cast<int64>(PerCall * 1e6)) + " us a call, so " +
-				(bAffordable ? "only pairs with an index, count, switch, method, name or object" : "no pairs of parameters"));
-			if (!bAffordable)
+			const bool bDiscreteAffordable = Affordable(Pairs);
+			State.Notes.push_back(Name + ": " + Cost + ", so " + (bDiscreteAffordable ? "only pairs with an index, count, switch, method, name or object" : "no pairs of parameters"));
+			if (!bDiscreteAffordable)
 			{
 				Pairs.clear();
 			}
 		}
 		Run(Pairs);
+		const std::vector<FCase> Triples = MethodTriples(Params, Candidates);
+		if (Affordable(Triples))
+		{
+			Run(Triples);
+		}
+		else
+		{
+			State.Notes.push_back(Name + ": " + Cost + ", so no pairs of parameters under each method");
+		}
 	}
 
 	// A second round finds the stores and the shared objects as the first round left them.
