@@ -209,6 +209,38 @@ FCandidates MeshCandidates()
 			M.Colors.Empty();
 		}),
 		Mesh("repeated corners", [](FMeshData& M) { M.Tris = {0, 0, 0, 1, 1, 2, 4, 4, 4}; }),
+		Mesh("long attributes", [](FMeshData& M) {
+			M.Normals.Add(FVector(NaN, 0.f, 0.f));
+			M.UVs.Append({FVector2D(9.f, 9.f), FVector2D(Inf, 0.f)});
+			M.Colors.Add(FLinearColor(2.f, -1.f, 0.f, 1.f));
+		}),
+		Mesh("two pieces", [](FMeshData& M) {
+			const int32 Base = M.Verts.Num();
+			const FMeshData Box = Cube();
+			for (int32 I = 0; I < Box.Verts.Num(); ++I)
+			{
+				M.Verts.Add(Box.Verts[I] + FVector(50.f, 0.f, 0.f));
+				M.Normals.Add(Box.Normals[I]);
+				M.UVs.Add(Box.UVs[I]);
+				M.Colors.Add(Box.Colors[I]);
+			}
+			for (int32 Corner : Box.Tris)
+			{
+				M.Tris.Add(Base + Corner);
+			}
+		}),
+		Mesh("non-manifold edges", [](FMeshData& M) {
+			// A third and fourth triangle on the edge 0-3, one of them turned over, and a repeated face.
+			M.Verts.Add(FVector(0.f, 5.f, 10.f));
+			M.Normals.Add(FVector(1.f, 0.f, 0.f));
+			M.UVs.Add(FVector2D(0.f, 0.f));
+			M.Colors.Add(FLinearColor(0.f, 0.f, 0.f, 1.f));
+			M.Tris.Append({0, 3, 9, 3, 0, 9, 0, 3, 1});
+		}),
+		Mesh("bowtie", [](FMeshData& M) {
+			// Two fans that share the single vertex 4 and nothing else: one border passes it twice.
+			M.Tris = {0, 3, 4, 0, 4, 1, 4, 7, 8, 4, 8, 5};
+		}),
 		Mesh("stale NaN bounds", [](FMeshData& M) {
 			M.BoundsMin = FVector(NaN, NaN, NaN);
 			M.BoundsMax = FVector(-Inf, 0.f, Inf);
@@ -928,6 +960,107 @@ void CallThroughScript(UFunction* Function, FParamBlock& Block, const std::vecto
 	Frame.Step(nullptr, Result);
 }
 
+bool CanHoldMesh(const FProperty* Property, int32 Depth = 0)
+{
+	if (Depth > 4)
+	{
+		return false;
+	}
+	switch (Property->Kind)
+	{
+	case EPropertyKind::Struct:
+		if (Property->CppType == FString("FMeshData"))
+		{
+			return true;
+		}
+		if (Property->Struct)
+		{
+			for (const FProperty* Field : Property->Struct->ChildProperties)
+			{
+				if (CanHoldMesh(Field, Depth + 1))
+				{
+					return true;
+				}
+			}
+		}
+		return false;
+	case EPropertyKind::Array:
+		return CanHoldMesh(Property->Inner, Depth + 1);
+	case EPropertyKind::Map:
+		return CanHoldMesh(Property->ValueProp, Depth + 1);
+	default:
+		return false;
+	}
+}
+
+// Every mesh a value holds, found through its reflected type: the value itself, the fields of a
+// record, the elements of an array, the values of a map.
+void ForEachMesh(const FProperty* Property, const void* Address, const std::function<void(const FMeshData&)>& Visit)
+{
+	if (!CanHoldMesh(Property))
+	{
+		return;
+	}
+	switch (Property->Kind)
+	{
+	case EPropertyKind::Struct:
+		if (Property->CppType == FString("FMeshData"))
+		{
+			Visit(*static_cast<const FMeshData*>(Address));
+		}
+		else if (Property->Struct)
+		{
+			for (const FProperty* Field : Property->Struct->ChildProperties)
+			{
+				ForEachMesh(Field, Field->ContainerPtrToValuePtr<void>(Address), Visit);
+			}
+		}
+		break;
+	case EPropertyKind::Array:
+		for (int32 Index = 0; Index < Property->ArrayOps->Num(Address); ++Index)
+		{
+			ForEachMesh(Property->Inner, Property->ArrayOps->GetElement(const_cast<void*>(Address), Index), Visit);
+		}
+		break;
+	case EPropertyKind::Map:
+		Property->MapOps->ForEach(Address, [&](const void*, const void* Value) { ForEachMesh(Property->ValueProp, Value, Visit); });
+		break;
+	default:
+		break;
+	}
+}
+
+// Whole triangles whose corners name vertices of the mesh.
+bool TrianglesNameVertices(const FMeshData& Mesh)
+{
+	if (Mesh.Tris.Num() % 3 != 0)
+	{
+		return false;
+	}
+	for (int32 Corner : Mesh.Tris)
+	{
+		if (Corner < 0 || Corner >= Mesh.Verts.Num())
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+bool AllMeshesSound(const UFunction* Function, const uint8* Block, bool bOutputs)
+{
+	bool bSound = true;
+	for (const FProperty* Param : Function->ChildProperties)
+	{
+		const bool bOutput = Param->HasAnyPropertyFlags(CPF_OutParm | CPF_ReturnParm) && !Param->HasAnyPropertyFlags(CPF_ConstParm);
+		if (bOutputs ? bOutput : !Param->HasAnyPropertyFlags(CPF_ReturnParm))
+		{
+			ForEachMesh(Param, Param->ContainerPtrToValuePtr<void>(Block), [&](const FMeshData& Mesh) { bSound = bSound && TrianglesNameVertices(Mesh); });
+		}
+	}
+	return bSound;
+}
+
 struct FRunState
 {
 	FCaseContext Context;
@@ -938,6 +1071,8 @@ struct FRunState
 	bool bHarvest = true;
 	std::vector<TArray<uint8>> HarvestedBytes;
 	std::vector<FString> HarvestedText;
+	// Calls that made a mesh with broken triangles out of meshes whose triangles were all sound.
+	std::vector<std::string> BrokenResults;
 };
 
 // Keeps a few of the bytes and texts that operations returned, of different lengths, no more than
@@ -996,6 +1131,9 @@ struct FOperationRun
 	std::vector<const FProperty*> Params;
 	std::vector<FCandidates> Candidates;
 	int32 Harvested = 0;
+	// No mesh can come from bytes, text, files, stores or objects, so every mesh out is made from the
+	// meshes in.
+	bool bMeshesOnlyFromMeshes = true;
 
 	FOperationRun(UFunction* InFunction, FRunState& InState) : Function(InFunction), State(InState), Context(InState.Context)
 	{
@@ -1012,6 +1150,11 @@ struct FOperationRun
 			{
 				Params.push_back(Param);
 				Candidates.push_back(CandidatesFor(Param, Context));
+				const EPropertyKind Kind = Param->Kind;
+				if (Kind == EPropertyKind::Str || Kind == EPropertyKind::Name || Kind == EPropertyKind::Object || Param->CppType == FString("TArray<uint8>"))
+				{
+					bMeshesOnlyFromMeshes = false;
+				}
 			}
 		}
 	}
@@ -1068,7 +1211,12 @@ struct FOperationRun
 				CallStartedMs = NowMs();
 				if (Case.Aliases.empty())
 				{
+					const bool bSoundInput = bMeshesOnlyFromMeshes && AllMeshesSound(Function, Block.GetMemory(), false);
 					Block.Call();
+					if (bSoundInput && !AllMeshesSound(Function, Block.GetMemory(), true))
+					{
+						State.BrokenResults.push_back(CurrentCase);
+					}
 					if (State.bHarvest)
 					{
 						Harvest(Function, Block.GetMemory(), State, Harvested);
@@ -1190,4 +1338,11 @@ TEST(Robustness, EveryOperationSurvivesHostileInput)
 		std::printf("[ robustness ] %s\n", Note.c_str());
 	}
 	EXPECT_FALSE(std::filesystem::exists("robust-plain.txt")) << "a file landed outside the run's folder";
+	// Sound meshes in give sound meshes out: no operation may corrupt a mesh it was given or build
+	// triangles that name vertices it does not have.
+	EXPECT_TRUE(State.BrokenResults.empty()) << State.BrokenResults.size() << " calls made broken triangles, the first: " << (State.BrokenResults.empty() ? "" : State.BrokenResults.front());
+	for (size_t Index = 0; Index < State.BrokenResults.size() && Index < 20; ++Index)
+	{
+		std::printf("[ broken   ] %s\n", State.BrokenResults[Index].c_str());
+	}
 }
