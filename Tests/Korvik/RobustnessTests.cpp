@@ -259,6 +259,9 @@ struct FCaseContext
 	std::vector<UObject*>* MadeObjects = nullptr;
 	// One object per class that lives through the whole run, so calls see what earlier calls left.
 	std::vector<UObject*>* SharedObjects = nullptr;
+	// Objects made once by a reflected maker (a function without parameters that returns an object,
+	// such as the host's demo skeletal mesh), so operations also meet objects with real content.
+	std::vector<std::pair<UFunction*, UObject*>>* MadeByMakers = nullptr;
 	// Bytes and text that operations returned in the first round (packed meshes, their Base64), cut
 	// short and corrupted as candidates of the second round.
 	const std::vector<TArray<uint8>>* HarvestedBytes = nullptr;
@@ -640,6 +643,35 @@ FCandidates ObjectCandidates(const FProperty* Property, const FCaseContext& Cont
 			}
 			*static_cast<UObject**>(Dest) = Object;
 		}});
+		if (std::vector<std::pair<UFunction*, UObject*>>* Makers = Context.MadeByMakers)
+		{
+			for (UClass* Owner : GetAllClasses())
+			{
+				for (UFunction* Maker : Owner->Functions)
+				{
+					const FProperty* Return = Maker->GetReturnProperty();
+					if (Maker->NumParms != 1 || !Return || Return->Kind != EPropertyKind::Object || !Return->PropertyClass || !Return->PropertyClass->IsChildOf(Class))
+					{
+						continue;
+					}
+					Result.push_back({"made by " + Maker->GetName().ToUtf8(), [Maker, Makers](void* Dest) {
+						UObject* Object = nullptr;
+						for (const auto& [Known, Existing] : *Makers)
+						{
+							Object = Known == Maker ? Existing : Object;
+						}
+						if (!Object)
+						{
+							FParamBlock Block(Maker);
+							Block.Call();
+							Object = Block.Return<UObject*>();
+							Makers->push_back({Maker, Object});
+						}
+						*static_cast<UObject**>(Dest) = Object;
+					}});
+				}
+			}
+		}
 		Result.push_back({"pending-kill object", [Class, Made](void* Dest) {
 			UObject* Object = StaticConstructObject(Class, nullptr, NAME_None);
 			Object->MarkPendingKill();
@@ -1298,6 +1330,8 @@ TEST(Robustness, EveryOperationSurvivesHostileInput)
 	State.Context.TempDir = Temp.Dir();
 	std::vector<UObject*> Shared;
 	State.Context.SharedObjects = &Shared;
+	std::vector<std::pair<UFunction*, UObject*>> MadeByMakers;
+	State.Context.MadeByMakers = &MadeByMakers;
 	const std::vector<UFunction*> Functions = OperationsUnderTest();
 	ASSERT_FALSE(Functions.empty());
 
@@ -1327,6 +1361,13 @@ TEST(Robustness, EveryOperationSurvivesHostileInput)
 	for (UObject* Object : Shared)
 	{
 		DestroyObject(Object);
+	}
+	for (const auto& [Maker, Object] : MadeByMakers)
+	{
+		if (Object)
+		{
+			DestroyObject(Object);
+		}
 	}
 #if defined(__SANITIZE_ADDRESS__)
 	__asan_set_death_callback(nullptr);
