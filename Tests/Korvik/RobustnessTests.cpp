@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -1150,9 +1151,10 @@ void Harvest(const UFunction* Function, uint8* Block, FRunState& State, int32& T
 }
 
 // Pairs of parameters are where most calls go; an operation whose calls are slow (a boolean of two
-// closed meshes) gets the pairs with a discrete parameter only, or none, and no pairs under each
-// method, so the run stays short.
-constexpr double PairBudgetSeconds = 1.5;
+// closed meshes) gets the pairs with a discrete parameter only, or none, and the pairs under each
+// method only with the time left, so the run stays short however many operations there are.
+constexpr double PairBudgetSeconds = 1.0;
+constexpr double SlowCallSeconds = 0.05;
 
 struct FOperationRun
 {
@@ -1224,11 +1226,12 @@ struct FOperationRun
 	}
 
 	// Runs the cases; returns the seconds they took.
-	double Run(const std::vector<FCase>& Cases)
+	double Run(const std::vector<FCase>& Cases, std::vector<double>* CaseSeconds = nullptr)
 	{
 		const int64 Started = NowMs();
 		for (const FCase& Case : Cases)
 		{
+			const auto CaseStarted = std::chrono::steady_clock::now();
 			std::snprintf(CurrentCase, sizeof(CurrentCase), "%s", Describe(Case).c_str());
 			if (State.bVerbose)
 			{
@@ -1268,6 +1271,10 @@ struct FOperationRun
 			}
 			Made.clear();
 			++State.Calls;
+			if (CaseSeconds)
+			{
+				CaseSeconds->push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - CaseStarted).count());
+			}
 		}
 		const double Seconds = static_cast<double>(NowMs() - Started) / 1000.0;
 		if (State.bTimes)
@@ -1280,14 +1287,53 @@ struct FOperationRun
 	void RunFirstRound()
 	{
 		const std::vector<FCase> Singles = SingleCases(Params, Candidates);
-		const double PerCall = Run(Singles) / static_cast<double>(Singles.size());
-		auto Affordable = [PerCall](const std::vector<FCase>& Cases) { return PerCall * static_cast<double>(Cases.size()) <= PairBudgetSeconds; };
+		std::vector<double> Seconds;
+		Run(Singles, &Seconds);
+		// A value that alone makes a call slow (an amount that asks for millions of loop points) has
+		// had its call; it is not combined further. The others give the expected cost of a call.
+		std::set<std::pair<size_t, size_t>> Slow;
+		double Total = 0.0;
+		int32 Counted = 0;
+		for (size_t Index = 0; Index < Singles.size(); ++Index)
+		{
+			const FCase& Case = Singles[Index];
+			const size_t Changed = Params.size() - static_cast<size_t>(std::count(Case.Choice.begin(), Case.Choice.end(), size_t(0)));
+			if (Seconds[Index] > SlowCallSeconds && Case.Aliases.empty() && Changed == 1)
+			{
+				for (size_t P = 0; P < Params.size(); ++P)
+				{
+					if (Case.Choice[P] != 0)
+					{
+						Slow.insert({P, Case.Choice[P]});
+					}
+				}
+				continue;
+			}
+			Total += Seconds[Index];
+			++Counted;
+		}
+		auto WithoutSlow = [&](std::vector<FCase> Cases) {
+			std::erase_if(Cases, [&](const FCase& Case) {
+				for (size_t P = 0; P < Params.size(); ++P)
+				{
+					if (Slow.count({P, Case.Choice[P]}))
+					{
+						return true;
+					}
+				}
+				return false;
+			});
+			return Cases;
+		};
+		const double PerCall = Counted ? Total / Counted : 0.0;
+		double Budget = PairBudgetSeconds;
+		auto Affordable = [&](const std::vector<FCase>& Cases) { return PerCall * static_cast<double>(Cases.size()) <= Budget; };
 		const std::string Name = Function->GetName().ToUtf8();
 		const std::string Cost = std::to_string(static_cast<int64>(PerCall * 1e6)) + " us a call";
-		std::vector<FCase> Pairs = PairCases(Params, Candidates, false);
+		std::vector<FCase> Pairs = WithoutSlow(PairCases(Params, Candidates, false));
 		if (!Affordable(Pairs))
 		{
-			Pairs = PairCases(Params, Candidates, true);
+			Pairs = WithoutSlow(PairCases(Params, Candidates, true));
 			const bool bDiscreteAffordable = Affordable(Pairs);
 			State.Notes.push_back(Name + ": " + Cost + ", so " + (bDiscreteAffordable ? "only pairs with an index, count, switch, method, name or object" : "no pairs of parameters"));
 			if (!bDiscreteAffordable)
@@ -1295,8 +1341,8 @@ struct FOperationRun
 				Pairs.clear();
 			}
 		}
-		Run(Pairs);
-		const std::vector<FCase> Triples = MethodTriples(Params, Candidates);
+		Budget -= Run(Pairs);
+		const std::vector<FCase> Triples = WithoutSlow(MethodTriples(Params, Candidates));
 		if (Affordable(Triples))
 		{
 			Run(Triples);
