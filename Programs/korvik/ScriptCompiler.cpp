@@ -556,8 +556,20 @@ private:
 		return Found.empty() ? nullptr : Found[0];
 	}
 
+	// A record written by name where that record is wanted, even when an operation shares the name
+	// (CollapseVerts is both).
+	static bool IsRecordLiteralFor(const FExpr& Expr, const FProperty* Type)
+	{
+		return Expr.Kind == EExprKind::Call && Expr.Qualifier.empty() && Type && Type->Kind == EPropertyKind::Struct && Type->Struct &&
+			   Type->Struct->GetName().Equals(FString(Expr.Text), true);
+	}
+
 	const FProperty* CompileCallExpr(const FExpr& Expr, const FProperty* Expected, const FReceiver& Receiver, FScriptWriter& Writer)
 	{
+		if (IsRecordLiteralFor(Expr, Expected))
+		{
+			return CompileLiteral(Expr, Expected, Receiver, Writer);
+		}
 		if (Expr.Qualifier.empty())
 		{
 			if (FunctionsNamed(Expr.Text).empty())
@@ -931,7 +943,7 @@ private:
 	// Writes the literal Expr into Memory (a constructed value of Type).
 	bool FillLiteral(const FExpr& Expr, const FProperty* Type, void* Memory, const FReceiver& Receiver)
 	{
-		if ((!IsLiteralForm(Expr) && Expr.Kind != EExprKind::Call) || (Expr.Kind == EExprKind::Call && !FunctionsNamed(Expr.Text).empty()))
+		if ((!IsLiteralForm(Expr) && Expr.Kind != EExprKind::Call) || (Expr.Kind == EExprKind::Call && !IsRecordLiteralFor(Expr, Type) && !FunctionsNamed(Expr.Text).empty()))
 		{
 			return Fail(Expr.Pos, "only literal values can stand inside a tuple, an array or a record; " + DescribeExpr(Expr) + " is not one");
 		}

@@ -19,7 +19,7 @@ public:
 	void OnBooleanDone(const FMeshData& out)
 	{
 		Received.Add(out);
-		Threads.Add(FTaskGraphInterface::GetCurrentThreadName());
+		Threads.Add(GetCurrentThreadName());
 		if (bStartAnotherJob)
 		{
 			bStartAnotherJob = false;
@@ -44,12 +44,12 @@ FAsyncBooleanDelegate BindTo(UAsyncBooleanProbe* Probe)
 	return Delegate;
 }
 
-void WaitForJobs() { ASSERT_TRUE(FTaskGraphInterface::Get().WaitUntilIdle(120.0)); }
+void WaitForJobs() { FTaskGraphInterface::Get().WaitUntilIdle(); }
 
 bool TableIsEmpty() { return KorvikAsyncBooleanInternal::GetJobNumbers().IsEmpty(); }
 
 // Each test starts from an idle graph and an empty table; the counter keeps counting across tests.
-class AsyncMeshBooleanTest : public ::testing::Test
+class AsyncBooleanTest : public ::testing::Test
 {
 protected:
 	void SetUp() override
@@ -88,7 +88,7 @@ double SignedVolume(const FMeshData& Mesh)
 const FTransform Moved(FQuat::Identity, FVector(0.5f, 0.5f, 0.5f));
 } // namespace
 
-TEST_F(AsyncMeshBooleanTest, JobNumbersComeFromTheCounterOrTheCaller)
+TEST_F(AsyncBooleanTest, JobNumbersComeFromTheCounterOrTheCaller)
 {
 	FMeshData A = Cube(FVector(0.f, 0.f, 0.f), 1.f);
 	FMeshData B = Cube(FVector(0.f, 0.f, 0.f), 1.f);
@@ -110,7 +110,7 @@ TEST_F(AsyncMeshBooleanTest, JobNumbersComeFromTheCounterOrTheCaller)
 	EXPECT_TRUE(TableIsEmpty());
 }
 
-TEST_F(AsyncMeshBooleanTest, NoneDeliversTheFirstMeshAsItWasAtTheCall)
+TEST_F(AsyncBooleanTest, NoneDeliversTheFirstMeshAsItWasAtTheCall)
 {
 	FMeshData A = Decorated(Cube(FVector(0.f, 0.f, 0.f), 1.f), 3.5f);
 	const FMeshData AtCall = A;
@@ -127,7 +127,7 @@ TEST_F(AsyncMeshBooleanTest, NoneDeliversTheFirstMeshAsItWasAtTheCall)
 	EXPECT_EQ(Probe->Threads[0], FString("GameThread"));
 }
 
-TEST_F(AsyncMeshBooleanTest, OtherTypesDeliverTheCombinedSoupOnTheGameThread)
+TEST_F(AsyncBooleanTest, OtherTypesDeliverTheCombinedSoupOnTheGameThread)
 {
 	FMeshData A = Cube(FVector(0.f, 0.f, 0.f), 1.f);
 	FMeshData B = Cube(FVector(0.f, 0.f, 0.f), 1.f);
@@ -155,7 +155,7 @@ TEST_F(AsyncMeshBooleanTest, OtherTypesDeliverTheCombinedSoupOnTheGameThread)
 	}
 }
 
-TEST_F(AsyncMeshBooleanTest, SharedExplicitIdsLetTheLaterCopyWin)
+TEST_F(AsyncBooleanTest, SharedExplicitIdsLetTheLaterCopyWin)
 {
 	FMeshData First = Cube(FVector(0.f, 0.f, 0.f), 1.f);
 	FMeshData Later = Cube(FVector(0.f, 0.f, 0.f), 2.f);
@@ -173,7 +173,7 @@ TEST_F(AsyncMeshBooleanTest, SharedExplicitIdsLetTheLaterCopyWin)
 	DestroyObject(Second);
 }
 
-TEST_F(AsyncMeshBooleanTest, DestroyedTargetIsNotFiredAndTheTableIsCleared)
+TEST_F(AsyncBooleanTest, DestroyedTargetIsNotFiredAndTheTableIsCleared)
 {
 	FMeshData A = Cube(FVector(0.f, 0.f, 0.f), 1.f);
 	FMeshData B = Cube(FVector(0.f, 0.f, 0.f), 1.f);
@@ -191,7 +191,7 @@ TEST_F(AsyncMeshBooleanTest, DestroyedTargetIsNotFiredAndTheTableIsCleared)
 	EXPECT_TRUE(TableIsEmpty());
 }
 
-TEST_F(AsyncMeshBooleanTest, HandlerMayStartAnotherJob)
+TEST_F(AsyncBooleanTest, HandlerMayStartAnotherJob)
 {
 	FMeshData A = Cube(FVector(0.f, 0.f, 0.f), 1.f);
 	FMeshData B = Cube(FVector(0.f, 0.f, 0.f), 1.f);
@@ -203,7 +203,7 @@ TEST_F(AsyncMeshBooleanTest, HandlerMayStartAnotherJob)
 	EXPECT_NEAR(SignedVolume(Probe->Received[1]), 1.0, 1e-5);
 }
 
-TEST_F(AsyncMeshBooleanTest, BadInputAndCounterWrap)
+TEST_F(AsyncBooleanTest, BadInputAndCounterWrap)
 {
 	// The largest job number's partner is the smallest one: no overflow, and it completes.
 	FMeshData A = Cube(FVector(0.f, 0.f, 0.f), 1.f);
@@ -225,7 +225,7 @@ TEST_F(AsyncMeshBooleanTest, BadInputAndCounterWrap)
 	}
 }
 
-TEST_F(AsyncMeshBooleanTest, CalledByNameWithTheDelegateCopied)
+TEST_F(AsyncBooleanTest, CalledByNameWithTheDelegateCopied)
 {
 	UFunction* Function = FindLibraryFunction("KorvikBPLibrary", "AsyncMeshBoolean");
 	ASSERT_NE(Function, nullptr);

@@ -1,4 +1,5 @@
 #include "EngineLoop.h"
+#include "Async/TaskGraphInterfaces.h"
 #include "GameFramework/GameModeBase.h"
 #include "Kismet/BlueprintFunctionLibrary.h"
 #include <chrono>
@@ -46,6 +47,8 @@ void FEngineLoop::Exit()
 		return;
 	}
 	PumpUntilIdle();
+	// The workers stop before the modules go, as their tasks may use them.
+	FTaskGraphInterface::Get().Shutdown();
 	FModuleManager::Get().UnloadAllModules();
 	Initialized() = false;
 }

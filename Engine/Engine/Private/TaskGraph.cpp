@@ -1,232 +1,306 @@
+#include "Async/Async.h"
 #include "Async/TaskGraphInterfaces.h"
 #include "EngineLoop.h"
-#include <algorithm>
-#include <atomic>
-#include <chrono>
+#include <pthread.h>
+#include <unistd.h>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <limits>
 #include <mutex>
-#include <pthread.h>
-#include <string>
 #include <thread>
 #include <vector>
 
 namespace
 {
-// The engine layer is loaded by the program's main thread, which is the game thread.
-const std::thread::id GGameThreadId = std::this_thread::get_id();
-thread_local std::string GWorkerName;
-// Constant-initialised, so the idle source can ask it at any time, also after the pool is gone.
-std::atomic<bool> GTaskGraphRunning{false};
+using FTask = TUniqueFunction<void()>;
 
-class FTaskGraph final : public FTaskGraphInterface
+constexpr int32 MaxWorkerThreads = 4;
+// The kernel keeps 15 characters of a thread name: the full name is ours, the short one the system's.
+constexpr const char* WorkerNameFormat = "TaskGraphThreadHP %d";
+constexpr const char* WorkerSystemNameFormat = "TaskGraphHP %d";
+
+thread_local int32 GWorkerIndex = INDEX_NONE;
+
+int32 ComputeNumWorkerThreads()
+{
+	const int32 Hardware = static_cast<int32>(std::thread::hardware_concurrency());
+	return FMath::Clamp(Hardware, 1, MaxWorkerThreads);
+}
+
+// Never destroyed (it lives until the process ends), so a late call during static destruction still
+// finds its lock; the workers are stopped by an exit handler instead, registered at first use and so
+// run before the destructors of everything built at start-up, which running tasks may still use.
+class FTaskGraph
 {
 public:
-	FTaskGraph()
-	{
-		const int32 Hardware = static_cast<int32>(std::thread::hardware_concurrency());
-		const int32 NumWorkers = std::clamp(Hardware - 1, 2, 4);
-		for (int32 Index = 0; Index < NumWorkers; ++Index)
-		{
-			Workers.emplace_back([this, Index] { RunWorker(Index); });
-		}
-		GTaskGraphRunning = true;
-	}
-
-	~FTaskGraph() override
-	{
-		GTaskGraphRunning = false;
-		{
-			std::lock_guard<std::mutex> Guard(Lock);
-			bStopping = true;
-		}
-		WorkerWake.notify_all();
-		for (std::thread& Worker : Workers)
-		{
-			Worker.join();
-		}
-		// Tasks that never ran are released here, on the thread that ends the process.
-		std::lock_guard<std::mutex> Guard(Lock);
-		WorkerQueue.clear();
-		GameQueue.clear();
-	}
-
-	void QueueTask(FTaskFunction Task, ENamedThreads::Type Thread) override
+	void Queue(ENamedThreads Thread, FTask Task)
 	{
 		if (!Task)
 		{
 			return;
 		}
+		std::call_once(FirstUse, [this] { OnFirstUse(); });
+		FTask Dropped; // released after the lock, as its captured state may queue tasks when destroyed
 		{
 			std::lock_guard<std::mutex> Guard(Lock);
-			if (bStopping)
+			if (bStopping || bExited)
 			{
-				return;
+				Dropped = std::move(Task);
 			}
-			if (Thread == ENamedThreads::GameThread)
+			else if (Thread == ENamedThreads::GameThread)
 			{
 				GameQueue.push_back(std::move(Task));
+				StateChanged.notify_all();
 			}
 			else
 			{
+				StartWorkersLocked();
 				WorkerQueue.push_back(std::move(Task));
-				++InFlight;
+				Wake.notify_one();
 			}
-		}
-		if (Thread == ENamedThreads::GameThread)
-		{
-			Progress.notify_all();
-		}
-		else
-		{
-			WorkerWake.notify_one();
 		}
 	}
 
-	int32 ProcessGameThreadTasks() override
+	// Runs game-thread tasks on the calling game thread: every task when Unbounded, otherwise only as
+	// many as were queued when it began (the engine loop's pump does a bounded amount of work per call).
+	void ProcessGameThread(bool bUnbounded)
 	{
-		std::deque<FTaskFunction> Batch;
+		if (!IsInGameThread())
+		{
+			return;
+		}
+		size_t Limit = std::numeric_limits<size_t>::max();
+		if (!bUnbounded)
 		{
 			std::lock_guard<std::mutex> Guard(Lock);
-			Batch.swap(GameQueue);
+			Limit = GameQueue.size();
 		}
-		int32 Count = 0;
-		for (FTaskFunction& Task : Batch)
+		for (size_t Count = 0; Count < Limit; ++Count)
 		{
-			Task();
-			Task = FTaskFunction(); // release what it captured before the next one runs
-			++Count;
-		}
-		return Count;
-	}
-
-	bool HasPendingWork() const override
-	{
-		std::lock_guard<std::mutex> Guard(Lock);
-		return InFlight > 0 || !GameQueue.empty();
-	}
-
-	bool WaitUntilIdle(double TimeLimitSeconds) override
-	{
-		const double Seconds = TimeLimitSeconds > 0.0 ? std::min(TimeLimitSeconds, 1e7) : 0.0;
-		const std::chrono::steady_clock::time_point Deadline =
-			std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(Seconds));
-		while (true)
-		{
-			ProcessGameThreadTasks();
-			if (!WaitForProgress(Deadline))
-			{
-				return false;
-			}
-			if (!HasPendingWork())
-			{
-				return true;
-			}
-		}
-	}
-
-	// Waits until the game thread has something to run or nothing is in flight (or the deadline);
-	// false once the deadline has passed.
-	bool WaitForProgress(std::chrono::steady_clock::time_point Deadline)
-	{
-		std::unique_lock<std::mutex> Guard(Lock);
-		Progress.wait_until(Guard, std::min(Deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)),
-			[this] { return !GameQueue.empty() || InFlight == 0; });
-		return std::chrono::steady_clock::now() < Deadline || (GameQueue.empty() && InFlight == 0);
-	}
-
-	int32 GetNumWorkerThreads() const override { return static_cast<int32>(Workers.size()); }
-
-private:
-	void RunWorker(int32 Index)
-	{
-		char Name[32];
-		std::snprintf(Name, sizeof(Name), "TaskGraphThreadHP %d", Index);
-		GWorkerName = Name;
-		// The system keeps 15 characters of a thread name.
-		char ShortName[16];
-		std::snprintf(ShortName, sizeof(ShortName), "TaskGraphHP %d", Index);
-		pthread_setname_np(pthread_self(), ShortName);
-		while (true)
-		{
-			FTaskFunction Task;
-			{
-				std::unique_lock<std::mutex> Guard(Lock);
-				WorkerWake.wait(Guard, [this] { return bStopping || !WorkerQueue.empty(); });
-				if (bStopping)
-				{
-					return;
-				}
-				Task = std::move(WorkerQueue.front());
-				WorkerQueue.pop_front();
-			}
-			Task();
-			Task = FTaskFunction();
+			FTask Task;
 			{
 				std::lock_guard<std::mutex> Guard(Lock);
-				--InFlight;
+				if (GameQueue.empty())
+				{
+					break;
+				}
+				Task = std::move(GameQueue.front());
+				GameQueue.pop_front();
+				++GameRunning;
 			}
-			Progress.notify_all();
+			Task();
+			Task.Reset();
+			std::lock_guard<std::mutex> Guard(Lock);
+			--GameRunning;
+			StateChanged.notify_all();
+		}
+	}
+
+	void WaitUntilIdle()
+	{
+		if (GWorkerIndex != INDEX_NONE)
+		{
+			return;
+		}
+		if (!IsInGameThread())
+		{
+			std::unique_lock<std::mutex> Guard(Lock);
+			StateChanged.wait(Guard, [this] { return GameQueue.empty() && GameRunning == 0 && WorkersIdleLocked(); });
+			return;
+		}
+		for (;;)
+		{
+			ProcessGameThread(true);
+			std::unique_lock<std::mutex> Guard(Lock);
+			// A game-thread task that waits here is itself running: only the queue counts.
+			StateChanged.wait(Guard, [this] { return !GameQueue.empty() || WorkersIdleLocked(); });
+			if (GameQueue.empty())
+			{
+				return;
+			}
+		}
+	}
+
+	void Shutdown()
+	{
+		if (GWorkerIndex != INDEX_NONE)
+		{
+			return;
+		}
+		std::lock_guard<std::mutex> ShutdownGuard(ShutdownLock);
+		std::vector<std::thread> Finished;
+		{
+			std::lock_guard<std::mutex> Guard(Lock);
+			bStopping = true;
+			Finished = std::move(Workers);
+			Workers.clear();
+			Wake.notify_all();
+		}
+		// Running tasks finish; queued ones stay in the queues until they are dropped below.
+		for (std::thread& Worker : Finished)
+		{
+			Worker.join();
+		}
+		std::deque<FTask> DroppedWorkerTasks;
+		std::deque<FTask> DroppedGameTasks;
+		{
+			std::lock_guard<std::mutex> Guard(Lock);
+			DroppedWorkerTasks.swap(WorkerQueue);
+			DroppedGameTasks.swap(GameQueue);
+			bStopping = false;
+			StateChanged.notify_all();
+		}
+	}
+
+	void ExitProcess()
+	{
+		{
+			std::lock_guard<std::mutex> Guard(Lock);
+			bExited = true;
+		}
+		Shutdown();
+	}
+
+	bool IsRunning() const
+	{
+		std::lock_guard<std::mutex> Guard(Lock);
+		return !Workers.empty();
+	}
+
+	bool HasPendingWork() const
+	{
+		std::lock_guard<std::mutex> Guard(Lock);
+		return !GameQueue.empty() || !WorkersIdleLocked();
+	}
+
+	const int32 NumWorkerThreads = ComputeNumWorkerThreads();
+
+private:
+	void OnFirstUse()
+	{
+		FEngineLoop::RegisterIdleSource([this] {
+			ProcessGameThread(false);
+			return HasPendingWork();
+		});
+		std::atexit([] { TaskGraphForExit().ExitProcess(); });
+	}
+
+	static FTaskGraph& TaskGraphForExit();
+
+	void StartWorkersLocked()
+	{
+		if (!Workers.empty())
+		{
+			return;
+		}
+		Workers.reserve(static_cast<size_t>(NumWorkerThreads));
+		for (int32 Index = 0; Index < NumWorkerThreads; ++Index)
+		{
+			Workers.emplace_back([this, Index] { RunWorker(Index); });
+		}
+	}
+
+	bool WorkersIdleLocked() const { return WorkerQueue.empty() && WorkersRunning == 0; }
+
+	void RunWorker(int32 Index)
+	{
+		GWorkerIndex = Index;
+		char SystemName[16];
+		std::snprintf(SystemName, sizeof(SystemName), WorkerSystemNameFormat, Index);
+		pthread_setname_np(pthread_self(), SystemName);
+
+		std::unique_lock<std::mutex> Guard(Lock);
+		for (;;)
+		{
+			Wake.wait(Guard, [this] { return bStopping || !WorkerQueue.empty(); });
+			if (bStopping)
+			{
+				break;
+			}
+			FTask Task = std::move(WorkerQueue.front());
+			WorkerQueue.pop_front();
+			++WorkersRunning;
+			Guard.unlock();
+			Task();
+			Task.Reset();
+			Guard.lock();
+			--WorkersRunning;
+			StateChanged.notify_all();
 		}
 	}
 
 	mutable std::mutex Lock;
-	std::condition_variable WorkerWake;
-	std::condition_variable Progress;
-	std::deque<FTaskFunction> WorkerQueue;
-	std::deque<FTaskFunction> GameQueue;
-	int32 InFlight = 0; // queued for or running on a worker
-	bool bStopping = false;
+	std::mutex ShutdownLock;
+	std::once_flag FirstUse;
+	std::condition_variable Wake;         // workers: a task was queued, or the graph stops
+	std::condition_variable StateChanged; // waiters: a task finished or a game-thread task was queued
+	std::deque<FTask> WorkerQueue;
+	std::deque<FTask> GameQueue;
 	std::vector<std::thread> Workers;
+	int32 WorkersRunning = 0;
+	int32 GameRunning = 0;
+	bool bStopping = false;
+	bool bExited = false;
 };
 
-// The host's pump drives the game-thread queue: a bounded batch each time, and a short wait for
-// the workers while nothing is ready, so pumping until idle does not spin.
-struct FRegisterTaskGraphIdleSource
+FTaskGraph& TaskGraph()
 {
-	FRegisterTaskGraphIdleSource()
-	{
-		FEngineLoop::RegisterIdleSource([]() -> bool {
-			if (!GTaskGraphRunning)
-			{
-				return false;
-			}
-			FTaskGraph& Graph = static_cast<FTaskGraph&>(FTaskGraphInterface::Get());
-			Graph.ProcessGameThreadTasks();
-			if (!Graph.HasPendingWork())
-			{
-				return false;
-			}
-			Graph.WaitForProgress(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
-			return true;
-		});
-	}
-} GRegisterTaskGraphIdleSource;
+	static FTaskGraph* const Instance = new FTaskGraph;
+	return *Instance;
+}
+
+FTaskGraph& FTaskGraph::TaskGraphForExit() { return TaskGraph(); }
 } // namespace
 
 FTaskGraphInterface& FTaskGraphInterface::Get()
 {
-	// Made on first use, so it is destroyed before every object that existed before it: the
-	// workers stop before the state their tasks use goes away.
-	static FTaskGraph Graph;
-	return Graph;
+	static FTaskGraphInterface Interface;
+	return Interface;
 }
 
-bool FTaskGraphInterface::IsRunning() { return GTaskGraphRunning; }
+void FTaskGraphInterface::QueueTask(ENamedThreads Thread, TUniqueFunction<void()> Task) { TaskGraph().Queue(Thread, std::move(Task)); }
 
-FString FTaskGraphInterface::GetCurrentThreadName()
+void FTaskGraphInterface::ProcessThreadUntilIdle(ENamedThreads Thread)
 {
+	if (Thread == ENamedThreads::GameThread)
+	{
+		TaskGraph().ProcessGameThread(true);
+	}
+}
+
+void FTaskGraphInterface::WaitUntilIdle() { TaskGraph().WaitUntilIdle(); }
+void FTaskGraphInterface::Shutdown() { TaskGraph().Shutdown(); }
+bool FTaskGraphInterface::IsRunning() const { return TaskGraph().IsRunning(); }
+int32 FTaskGraphInterface::GetNumWorkerThreads() const { return TaskGraph().NumWorkerThreads; }
+bool FTaskGraphInterface::HasPendingWork() const { return TaskGraph().HasPendingWork(); }
+
+void AsyncTask(ENamedThreads Thread, TUniqueFunction<void()> Function) { TaskGraph().Queue(Thread, std::move(Function)); }
+
+bool IsInGameThread()
+{
+	thread_local const bool bIsMainThread = gettid() == getpid();
+	return bIsMainThread;
+}
+
+bool IsInTaskGraphWorkerThread() { return GWorkerIndex != INDEX_NONE; }
+
+FString GetCurrentThreadName()
+{
+	char Name[64];
+	if (GWorkerIndex != INDEX_NONE)
+	{
+		std::snprintf(Name, sizeof(Name), WorkerNameFormat, GWorkerIndex);
+		return FString(Name);
+	}
 	if (IsInGameThread())
 	{
 		return FString("GameThread");
 	}
-	return FString(GWorkerName.c_str());
+	if (pthread_getname_np(pthread_self(), Name, sizeof(Name)) != 0)
+	{
+		Name[0] = '\0';
+	}
+	return FString(Name);
 }
-
-void AsyncTask(ENamedThreads::Type Thread, FTaskFunction Function)
-{
-	FTaskGraphInterface::Get().QueueTask(std::move(Function), Thread);
-}
-
-bool IsInGameThread() { return std::this_thread::get_id() == GGameThreadId; }

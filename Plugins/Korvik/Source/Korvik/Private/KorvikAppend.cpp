@@ -148,9 +148,6 @@ void UKorvikBPLibrary::ApartMeshData(FMeshData& Data, TArray<FMeshData>& OutArr,
 	PieceIndex.Init(INDEX_NONE, NumVerts);
 	TArray<int32> PieceOfVertex;
 	PieceOfVertex.Init(INDEX_NONE, NumVerts);
-	const int32 NumNormals = Data.Normals.Num();
-	const int32 NumUVs = Data.UVs.Num();
-	const int32 NumColors = Data.Colors.Num();
 	int32 PieceNumber = 0;
 
 	for (int32 Start = 0; Start < NumCells; ++Start)
@@ -199,22 +196,7 @@ void UKorvikBPLibrary::ApartMeshData(FMeshData& Data, TArray<FMeshData>& OutArr,
 					if (PieceOfVertex[Vertex] != PieceNumber)
 					{
 						PieceOfVertex[Vertex] = PieceNumber;
-						const int32 Local = Piece.Verts.Add(Data.Verts[Vertex]);
-						PieceIndex[Vertex] = Local;
-						// Vertices met in walk order mix those with and without an attribute entry:
-						// keep each entry on its own vertex.
-						if (Vertex < NumNormals)
-						{
-							KorvikAttributes::AddForVertex(Piece.Normals, Local, Data.Normals[Vertex], KorvikAttributes::PadNormal);
-						}
-						if (Vertex < NumUVs)
-						{
-							KorvikAttributes::AddForVertex(Piece.UVs, Local, Data.UVs[Vertex], KorvikAttributes::PadUV);
-						}
-						if (Vertex < NumColors)
-						{
-							KorvikAttributes::AddForVertex(Piece.Colors, Local, Data.Colors[Vertex], KorvikAttributes::PadColor);
-						}
+						PieceIndex[Vertex] = KorvikAttributes::AddVertexWithAttributes(Piece, Data, Vertex);
 					}
 					Piece.Tris.Add(PieceIndex[Vertex]);
 				}

@@ -1,6 +1,6 @@
 // The background boolean: the call stores copies of both meshes under a job number, a task-graph
 // worker combines them, and a game-thread completion fires the caller's delegate with the result.
-#include "Async/TaskGraphInterfaces.h"
+#include "Async/Async.h"
 #include "KorvikAsyncBooleanInternal.h"
 #include "KorvikBPLibrary.h"
 #include "KorvikDynamicMesh.h"

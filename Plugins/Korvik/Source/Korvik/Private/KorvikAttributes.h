@@ -23,4 +23,25 @@ void AddForVertex(TArray<T>& To, int32 VertexIndex, const T& Value, const T& Pad
 	}
 	To.Add(Value);
 }
+
+// Appends Source's vertex Vertex with whatever attribute entries it has to Target and returns its new
+// index. Vertices added in an order other than Source's mix those with and without entries, so each
+// entry is kept on its own vertex.
+inline int32 AddVertexWithAttributes(FMeshData& Target, const FMeshData& Source, int32 Vertex)
+{
+	const int32 Added = Target.Verts.Add(Source.Verts[Vertex]);
+	if (Vertex < Source.Normals.Num())
+	{
+		AddForVertex(Target.Normals, Added, Source.Normals[Vertex], PadNormal);
+	}
+	if (Vertex < Source.UVs.Num())
+	{
+		AddForVertex(Target.UVs, Added, Source.UVs[Vertex], PadUV);
+	}
+	if (Vertex < Source.Colors.Num())
+	{
+		AddForVertex(Target.Colors, Added, Source.Colors[Vertex], PadColor);
+	}
+	return Added;
+}
 } // namespace KorvikAttributes

@@ -107,21 +107,7 @@ FMeshData UKorvikBPLibrary::RemoveUnusedVerts(FMeshData& Data, bool RemoveDegen,
 			int32& Mapped = NewIndex[Vertex];
 			if (Mapped == INDEX_NONE)
 			{
-				Mapped = Built.Verts.Add(Data.Verts[Vertex]);
-				// Renumbering by first use mixes vertices with and without an attribute entry: keep
-				// each entry on its own vertex.
-				if (Vertex < NumNormals)
-				{
-					KorvikAttributes::AddForVertex(Built.Normals, Mapped, Data.Normals[Vertex], KorvikAttributes::PadNormal);
-				}
-				if (Vertex < NumUVs)
-				{
-					KorvikAttributes::AddForVertex(Built.UVs, Mapped, Data.UVs[Vertex], KorvikAttributes::PadUV);
-				}
-				if (Vertex < NumColors)
-				{
-					KorvikAttributes::AddForVertex(Built.Colors, Mapped, Data.Colors[Vertex], KorvikAttributes::PadColor);
-				}
+				Mapped = KorvikAttributes::AddVertexWithAttributes(Built, Data, Vertex);
 			}
 			Built.Tris.Add(Mapped);
 		}
