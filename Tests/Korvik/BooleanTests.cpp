@@ -9,22 +9,6 @@ using namespace EditingTest;
 
 namespace
 {
-// Signed volume of the triangles of a record (the soup's triangles close up when the mesh does).
-double SignedVolume(const FMeshData& Mesh)
-{
-	double Volume = 0.0;
-	for (int32 T = 0; T + 2 < Mesh.Tris.Num(); T += 3)
-	{
-		const FVector& A = Mesh.Verts[Mesh.Tris[T]];
-		const FVector& B = Mesh.Verts[Mesh.Tris[T + 1]];
-		const FVector& C = Mesh.Verts[Mesh.Tris[T + 2]];
-		Volume += (double(A.X) * (double(B.Y) * C.Z - double(B.Z) * C.Y) - double(A.Y) * (double(B.X) * C.Z - double(B.Z) * C.X) +
-					  double(A.Z) * (double(B.X) * C.Y - double(B.Y) * C.X)) /
-			6.0;
-	}
-	return Volume;
-}
-
 double Area(const FMeshData& Mesh)
 {
 	double Sum = 0.0;
