@@ -130,6 +130,18 @@ double ParseReal(FToken Token)
 	return strtod_l(Text, nullptr, CLocale());
 }
 
+// A position or normal line; with Y_Up the second and third coordinates swap places.
+void AppendVectorLine(std::u16string& Text, const char16_t* Prefix, const FVector& V, bool Y_Up)
+{
+	Text.append(Prefix);
+	AppendCoordinate(Text, V.X);
+	Text.push_back(u' ');
+	AppendCoordinate(Text, Y_Up ? V.Z : V.Y);
+	Text.push_back(u' ');
+	AppendCoordinate(Text, Y_Up ? V.Y : V.Z);
+	AppendLineEnd(Text);
+}
+
 // The C library's wide-string to integer conversion with the target platform's 32-bit result:
 // white space skipped, an optional sign, decimal digits; out-of-range values saturate; 0 without
 // digits.
@@ -251,14 +263,7 @@ void UKorvikBPLibrary::SaveMeshDataAsObj(FString SaveDir, FString FileName, FMes
 	AppendLineEnd(Text);
 	for (int32 Index = 0; Index < NumVerts; ++Index)
 	{
-		const FVector& V = Data.Verts[Index];
-		Text.append(u"v ");
-		AppendCoordinate(Text, V.X);
-		Text.push_back(u' ');
-		AppendCoordinate(Text, Y_Up ? V.Z : V.Y);
-		Text.push_back(u' ');
-		AppendCoordinate(Text, Y_Up ? V.Y : V.Z);
-		AppendLineEnd(Text);
+		AppendVectorLine(Text, u"v ", Data.Verts[Index], Y_Up);
 	}
 	for (int32 Index = 0; Index < NumTexLines; ++Index)
 	{
@@ -271,14 +276,7 @@ void UKorvikBPLibrary::SaveMeshDataAsObj(FString SaveDir, FString FileName, FMes
 	}
 	for (int32 Index = 0; Index < NumNormalLines; ++Index)
 	{
-		const FVector& N = Data.Normals[Index];
-		Text.append(u"vn ");
-		AppendCoordinate(Text, N.X);
-		Text.push_back(u' ');
-		AppendCoordinate(Text, Y_Up ? N.Z : N.Y);
-		Text.push_back(u' ');
-		AppendCoordinate(Text, Y_Up ? N.Y : N.Z);
-		AppendLineEnd(Text);
+		AppendVectorLine(Text, u"vn ", Data.Normals[Index], Y_Up);
 	}
 	Text.append(u"g ");
 	Text.append(GroupName.GetStd());
