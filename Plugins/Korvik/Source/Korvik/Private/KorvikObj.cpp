@@ -76,6 +76,18 @@ void AppendIndex(std::u16string& Out, int64 Number)
 
 void AppendLineEnd(std::u16string& Out) { Out.append(u"\r\n"); }
 
+// A position or normal line; with Y_Up the second and third coordinates swap places.
+void AppendVectorLine(std::u16string& Text, const char16_t* Prefix, const FVector& V, bool Y_Up)
+{
+	Text.append(Prefix);
+	AppendCoordinate(Text, V.X);
+	Text.push_back(u' ');
+	AppendCoordinate(Text, Y_Up ? V.Z : V.Y);
+	Text.push_back(u' ');
+	AppendCoordinate(Text, Y_Up ? V.Y : V.Z);
+	AppendLineEnd(Text);
+}
+
 // ---- reading ----
 bool IsSeparator(char16_t Char) { return Char == u' ' || Char == u'\t' || Char == u'\r' || Char == u'\n'; }
 char16_t Lower(char16_t Char) { return (Char >= u'A' && Char <= u'Z') ? static_cast<char16_t>(Char - u'A' + u'a') : Char; }
@@ -128,18 +140,6 @@ double ParseReal(FToken Token)
 		}
 	}
 	return strtod_l(Text, nullptr, CLocale());
-}
-
-// A position or normal line; with Y_Up the second and third coordinates swap places.
-void AppendVectorLine(std::u16string& Text, const char16_t* Prefix, const FVector& V, bool Y_Up)
-{
-	Text.append(Prefix);
-	AppendCoordinate(Text, V.X);
-	Text.push_back(u' ');
-	AppendCoordinate(Text, Y_Up ? V.Z : V.Y);
-	Text.push_back(u' ');
-	AppendCoordinate(Text, Y_Up ? V.Y : V.Z);
-	AppendLineEnd(Text);
 }
 
 // The C library's wide-string to integer conversion with the target platform's 32-bit result:
