@@ -5,6 +5,7 @@
 // Counters: Ours and Peer are nanoseconds per element (or per call); Ratio is Ours / Peer.
 #include "EngineLoop.h"
 #include "KorvikBPLibrary.h"
+#include "BenchPairTimer.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
@@ -12,26 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+using namespace BenchTiming;
+
 namespace
 {
-using FClock = std::chrono::steady_clock;
-
-double Seconds(FClock::time_point From, FClock::time_point To) { return std::chrono::duration<double>(To - From).count(); }
-
-// Accumulates both timings and reports them per item, with their ratio.
-struct FPairTimer
-{
-	double Ours = 0.0;
-	double Peer = 0.0;
-	void Report(benchmark::State& State, double ItemsPerIteration) const
-	{
-		const double Items = ItemsPerIteration * static_cast<double>(State.iterations());
-		State.counters["Ours_ns"] = benchmark::Counter(Ours * 1e9 / Items);
-		State.counters["Peer_ns"] = benchmark::Counter(Peer * 1e9 / Items);
-		State.counters["Ratio"] = benchmark::Counter(Peer > 0.0 ? Ours / Peer : 0.0);
-	}
-};
-
 struct FCoordHasher
 {
 	size_t operator()(const FCoord& Cell) const { return GetTypeHash(Cell); }

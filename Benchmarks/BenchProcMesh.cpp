@@ -7,29 +7,15 @@
 #include "Components/SkeletalMeshComponent.h"
 #include "EngineLoop.h"
 #include "KorvikBPLibrary.h"
+#include "BenchPairTimer.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <vector>
 
+using namespace BenchTiming;
+
 namespace
 {
-using FClock = std::chrono::steady_clock;
-
-double Seconds(FClock::time_point From, FClock::time_point To) { return std::chrono::duration<double>(To - From).count(); }
-
-struct FPairTimer
-{
-	double Ours = 0.0;
-	double Peer = 0.0;
-	void Report(benchmark::State& State, double ItemsPerIteration) const
-	{
-		const double Items = ItemsPerIteration * static_cast<double>(State.iterations());
-		State.counters["Ours_ns"] = benchmark::Counter(Ours * 1e9 / Items);
-		State.counters["Peer_ns"] = benchmark::Counter(Peer * 1e9 / Items);
-		State.counters["Ratio"] = benchmark::Counter(Peer > 0.0 ? Ours / Peer : 0.0);
-	}
-};
-
 void StartEngine()
 {
 	static bool bStarted = [] {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 // Starts the engine layer (reflection, modules) once for the whole test program.
 inline void EnsureEngineStarted()
@@ -58,6 +60,29 @@ public:
 private:
 	UFunction* Function;
 	uint8* Memory;
+};
+
+// Collects the log lines written while it lives.
+struct FLogCapture
+{
+	std::vector<std::string> Lines;
+	KorvikLog::FObserver Previous;
+	FLogCapture()
+	{
+		Previous = KorvikLog::SetObserver([this](const char*, ELogVerbosity, const std::string& Line) { Lines.push_back(Line); });
+	}
+	~FLogCapture() { KorvikLog::SetObserver(Previous); }
+	bool Contains(const char* Text) const
+	{
+		for (const std::string& Line : Lines)
+		{
+			if (Line.find(Text) != std::string::npos)
+			{
+				return true;
+			}
+		}
+		return false;
+	}
 };
 
 // Signed volume of a record's triangles, in double precision, for checking the library's own measures

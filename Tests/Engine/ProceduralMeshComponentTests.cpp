@@ -10,29 +10,6 @@ const TArray<FVector2D> NoUVs;
 const TArray<FProcMeshTangent> NoTangents;
 const TArray<FColor> NoColors;
 
-// Collects warning lines while it lives.
-struct FLogCapture
-{
-	std::vector<std::string> Lines;
-	KorvikLog::FObserver Previous;
-	FLogCapture()
-	{
-		Previous = KorvikLog::SetObserver([this](const char*, ELogVerbosity, const std::string& Line) { Lines.push_back(Line); });
-	}
-	~FLogCapture() { KorvikLog::SetObserver(Previous); }
-	bool Contains(const char* Text) const
-	{
-		for (const std::string& Line : Lines)
-		{
-			if (Line.find(Text) != std::string::npos)
-			{
-				return true;
-			}
-		}
-		return false;
-	}
-};
-
 TArray<FVector> Quad() { return {FVector(0.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(0.f, 1.f, 0.f), FVector(1.f, 1.f, 0.f)}; }
 } // namespace
 

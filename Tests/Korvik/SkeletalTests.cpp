@@ -29,27 +29,6 @@ USkeletalMeshComponent* MakeLiftedStrip(const FSkeletalMeshBuildSettings& Settin
 
 TArray<FVector> Points(std::initializer_list<FVector> List) { return TArray<FVector>(List); }
 
-struct FLogCapture
-{
-	std::vector<std::string> Lines;
-	KorvikLog::FObserver Previous;
-	FLogCapture()
-	{
-		Previous = KorvikLog::SetObserver([this](const char*, ELogVerbosity, const std::string& Line) { Lines.push_back(Line); });
-	}
-	~FLogCapture() { KorvikLog::SetObserver(Previous); }
-	bool Contains(const char* Text) const
-	{
-		for (const std::string& Line : Lines)
-		{
-			if (Line.find(Text) != std::string::npos)
-			{
-				return true;
-			}
-		}
-		return false;
-	}
-};
 } // namespace
 
 // ---- GetSkeletalMeshData ----
