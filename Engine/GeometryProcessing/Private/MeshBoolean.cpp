@@ -258,7 +258,7 @@ struct FPiece
 
 struct FKeepRule
 {
-	bool bKeep[4]; // indexed by ESide
+	bool bKeep[4] = {false, false, false, false}; // indexed by ESide; an unknown operation keeps nothing
 	bool bReverse = false;
 	bool bTagInsteadOfDrop = false;
 };
