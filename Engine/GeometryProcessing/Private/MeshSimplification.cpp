@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <queue>
+#include <cstdint>
 
 namespace Geometry
 {
@@ -171,6 +171,117 @@ int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
 namespace
 {
 
+// The reduction's candidate edges, shortest first (ties by their vertex pair). Two kinds of
+// candidate never collapse anything, so with bSkipIdle they are not kept:
+// - a copy of a waiting candidate: the copies come out one after the other, and after the first
+//   either nothing changed or one of its ends is gone;
+// - a candidate with an end that a collapse removed: nothing moves onto a removed vertex again.
+// The heap is cleared of the second kind whenever it has doubled. The order of the candidates that
+// can collapse is the same either way. The candidates found at the start are sorted once; those
+// added on the way wait in a heap, and Take merges the two.
+class FCandidateQueue
+{
+public:
+	// Head holds each vertex's first corner, negative once the vertex has no triangle left.
+	FCandidateQueue(bool bInSkipIdle, const std::vector<int>& InHead) : bSkipIdle(bInSkipIdle), Head(InHead) {}
+
+	void Add(int A, int B, const std::vector<FVector3d>& Positions)
+	{
+		const uint64_t Pair = (static_cast<uint64_t>(static_cast<uint32_t>(A)) << 32) | static_cast<uint32_t>(B);
+		const FCandidate Candidate{(Positions[A] - Positions[B]).SquaredLength(), Pair};
+		if (!bTaking)
+		{
+			Initial.push_back(Candidate);
+			return;
+		}
+		Added.push_back(Candidate);
+		std::push_heap(Added.begin(), Added.end(), std::greater<FCandidate>());
+		if (bSkipIdle && Added.size() >= 2 * AddedAfterSweep)
+		{
+			SweepRemoved();
+		}
+	}
+
+	void StartTaking()
+	{
+		std::sort(Initial.begin(), Initial.end());
+		bTaking = true;
+	}
+
+	bool Take(int& OutA, int& OutB)
+	{
+		for (;;)
+		{
+			const bool bHaveInitial = NextInitial < Initial.size();
+			if (!bHaveInitial && Added.empty())
+			{
+				return false;
+			}
+			FCandidate Candidate;
+			if (bHaveInitial && (Added.empty() || !(Added.front() < Initial[NextInitial])))
+			{
+				Candidate = Initial[NextInitial++];
+			}
+			else
+			{
+				std::pop_heap(Added.begin(), Added.end(), std::greater<FCandidate>());
+				Candidate = Added.back();
+				Added.pop_back();
+			}
+			if (bSkipIdle && bHaveLast && Candidate.Pair == Last.Pair && !(Candidate < Last) && !(Last < Candidate))
+			{
+				continue;
+			}
+			Last = Candidate;
+			bHaveLast = true;
+			OutA = FirstOf(Candidate.Pair);
+			OutB = SecondOf(Candidate.Pair);
+			return true;
+		}
+	}
+
+private:
+	struct FCandidate
+	{
+		double SquaredLength = 0;
+		uint64_t Pair = 0; // first vertex in the high half, so pairs order as (A, B)
+		bool operator<(const FCandidate& Other) const
+		{
+			return SquaredLength < Other.SquaredLength || (!(Other.SquaredLength < SquaredLength) && Pair < Other.Pair);
+		}
+		bool operator>(const FCandidate& Other) const { return Other < *this; }
+	};
+
+	static int FirstOf(uint64_t Pair) { return static_cast<int>(static_cast<uint32_t>(Pair >> 32)); }
+	static int SecondOf(uint64_t Pair) { return static_cast<int>(static_cast<uint32_t>(Pair)); }
+
+	// Drops the waiting candidates with a removed end.
+	void SweepRemoved()
+	{
+		size_t Kept = 0;
+		for (const FCandidate& Candidate : Added)
+		{
+			if (Head[FirstOf(Candidate.Pair)] >= 0 && Head[SecondOf(Candidate.Pair)] >= 0)
+			{
+				Added[Kept++] = Candidate;
+			}
+		}
+		Added.resize(Kept);
+		std::make_heap(Added.begin(), Added.end(), std::greater<FCandidate>());
+		AddedAfterSweep = std::max<size_t>(Kept, 64);
+	}
+
+	bool bSkipIdle;
+	const std::vector<int>& Head;
+	bool bTaking = false;
+	std::vector<FCandidate> Initial;
+	size_t NextInitial = 0;
+	std::vector<FCandidate> Added;
+	size_t AddedAfterSweep = 64;
+	FCandidate Last;
+	bool bHaveLast = false;
+};
+
 // Working state of the planar reduction: triangles over compact vertices, with each vertex's
 // corners in a linked list so a collapse moves them without allocating.
 class FPlanarReducer
@@ -192,6 +303,7 @@ public:
 		OriginalNormals.resize(NumTriangles);
 		Stamp.assign(NumVertices, 0);
 		EdgeUses.assign(NumVertices, 0);
+		BatchMark.assign(NumVertices, 0);
 		for (int Tri = 0; Tri < NumTriangles; ++Tri)
 		{
 			OriginalNormals[Tri] = Normal(Tri).Normalized();
@@ -207,13 +319,12 @@ public:
 
 	// Shortest edges first. A collapse queues the edges it creates; a pass that changed anything is
 	// followed by another over every edge, so collapses that became possible are not missed.
-	void Run()
+	void Run(bool bSkipIdleCandidates)
 	{
-		using FCandidate = std::pair<double, std::pair<int, int>>;
 		const int NumTriangles = static_cast<int>(Alive.size());
 		for (int Pass = 0; Pass < 16; ++Pass)
 		{
-			std::vector<FCandidate> Initial;
+			FCandidateQueue Queue(bSkipIdleCandidates, Head);
 			for (int Tri = 0; Tri < NumTriangles; ++Tri)
 			{
 				if (!Alive[Tri])
@@ -222,31 +333,41 @@ public:
 				}
 				for (int K = 0; K < 3; ++K)
 				{
-					const int A = Corner(Tri, K), B = Corner(Tri, (K + 1) % 3);
-					Initial.push_back({(Compact.Positions[A] - Compact.Positions[B]).SquaredLength(), {A, B}});
+					Queue.Add(Corner(Tri, K), Corner(Tri, (K + 1) % 3), Compact.Positions);
 				}
 			}
-			std::priority_queue<FCandidate, std::vector<FCandidate>, std::greater<FCandidate>> Queue(std::greater<FCandidate>(), std::move(Initial));
+			Queue.StartTaking();
 			bool bChanged = false;
-			while (!Queue.empty())
+			int U = 0, V = 0;
+			while (Queue.Take(U, V))
 			{
-				const auto [U, V] = Queue.top().second;
-				Queue.pop();
+				// Without a triangle at either end, or on the edge, neither direction can collapse.
+				if (bSkipIdleCandidates && (Head[U] < 0 || Head[V] < 0))
+				{
+					continue;
+				}
 				int Kept = -1;
-				if (TryCollapse(U, V))
+				bool bIsEdge = true;
+				if (TryCollapse(U, V, bIsEdge))
 				{
 					Kept = V;
 				}
-				else if (TryCollapse(V, U))
+				else if ((bIsEdge || !bSkipIdleCandidates) && TryCollapse(V, U, bIsEdge))
 				{
 					Kept = U;
 				}
 				if (Kept >= 0)
 				{
 					bChanged = true;
+					// Interior neighbours come twice, once per triangle on their edge.
+					++CurrentBatch;
 					for (int W : NewNeighbours)
 					{
-						Queue.push({(Compact.Positions[Kept] - Compact.Positions[W]).SquaredLength(), {Kept, W}});
+						if (!bSkipIdleCandidates || BatchMark[W] != CurrentBatch)
+						{
+							BatchMark[W] = CurrentBatch;
+							Queue.Add(Kept, W, Compact.Positions);
+						}
 					}
 				}
 			}
@@ -342,13 +463,15 @@ private:
 	}
 
 	// Removes U by moving its corners onto V, when every check passes.
-	bool TryCollapse(int U, int V)
+	// OutIsEdge turns false when U and V share no triangle (then neither way collapses).
+	bool TryCollapse(int U, int V, bool& OutIsEdge)
 	{
 		if (U == V || Head[U] < 0)
 		{
 			return false;
 		}
 		const int SharedTriangles = EdgeTriangleCount(U, V);
+		OutIsEdge = SharedTriangles > 0;
 		if (SharedTriangles == 0 || SharedTriangles > 2)
 		{
 			return false; // not an edge (any more), or not a manifold one
@@ -502,6 +625,8 @@ private:
 	std::vector<int> EdgeUses;     // per vertex, zero between uses
 	std::vector<int> Touched;
 	std::vector<int> NewNeighbours;
+	std::vector<unsigned int> BatchMark; // per vertex: the last batch of new candidates it was in
+	unsigned int CurrentBatch = 0;
 	static constexpr int MaxFan = 64;
 };
 
@@ -526,7 +651,7 @@ int FMeshSimplification::SimplifyToMinimalPlanar(double AngleToleranceDegrees, c
 		}
 	}
 	FPlanarReducer Reducer(Compact, AngleToleranceDegrees, bKeepBorderShape, EdgeFilter);
-	Reducer.Run();
+	Reducer.Run(bSkipIdleCandidates);
 	std::vector<unsigned int> Indices;
 	std::vector<int> Groups;
 	Reducer.CollectTriangles(Indices, Groups);
