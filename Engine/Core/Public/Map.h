@@ -2,8 +2,12 @@
 // TMap: elements live in numbered slots that are walked in ascending order. A removal frees its slot,
 // and the next insertion reuses the most recently freed slot first; replacing a present key keeps its
 // slot; copying reproduces the slot layout, free slots and their reuse order included. Lookup hashes
-// into a power-of-two number of buckets with a chain per bucket.
+// into a power-of-two number of buckets with a chain per bucket. The bucket takes every bit of the
+// hash, the high ones folded onto the low ones, so that hashes which differ only in their high bits
+// (keys made of raw float bits) still spread, while hashes that count up keep neighbouring keys in
+// neighbouring buckets; the walk never depends on the buckets.
 #include "Array.h"
+#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -16,6 +20,14 @@ inline uint32 GetTypeHash(const void* Ptr)
 	const uint64 Bits = reinterpret_cast<uint64>(Ptr) >> 4;
 	return static_cast<uint32>(Bits) ^ static_cast<uint32>(Bits >> 32);
 }
+
+// The hash the map files a key by: its GetTypeHash unless the key type gives the map one of its
+// own (a registered hash can be weak for the map's use while other code relies on its values).
+template <typename KeyType>
+struct TMapKeyHash
+{
+	static uint32 Hash(const KeyType& Key) { return GetTypeHash(Key); }
+};
 
 template <typename KeyType, typename ValueType>
 struct TPair
@@ -54,7 +66,7 @@ public:
 	ValueType& Add(const KeyType& Key) { return Emplace(KeyType(Key), ValueType()); }
 	ValueType& Emplace(KeyType&& Key, ValueType&& Value)
 	{
-		const uint32 Hash = GetTypeHash(Key);
+		const uint32 Hash = TMapKeyHash<KeyType>::Hash(Key);
 		const int32 Existing = FindSlot(Key, Hash);
 		if (Existing != INDEX_NONE)
 		{
@@ -63,20 +75,20 @@ public:
 			Element.Value = std::move(Value);
 			return Element.Value;
 		}
-		const int32 SlotIndex = AllocateSlot();
-		FSlot& Slot = Slots[static_cast<size_t>(SlotIndex)];
-		Slot.Element.emplace(ElementType{std::move(Key), std::move(Value)});
-		Slot.HashValue = Hash;
-		++NumElements;
-		if (NumElements > static_cast<int32>(Buckets.size()))
+		return AddNew(std::move(Key), std::move(Value), Hash);
+	}
+
+	// The value of a present key, or Default added for it, with one lookup; bOutAdded tells which.
+	ValueType& FindOrAdd(const KeyType& Key, const ValueType& Default, bool& bOutAdded)
+	{
+		const uint32 Hash = TMapKeyHash<KeyType>::Hash(Key);
+		const int32 Existing = FindSlot(Key, Hash);
+		bOutAdded = Existing == INDEX_NONE;
+		if (!bOutAdded)
 		{
-			Rehash(Buckets.empty() ? 8 : static_cast<int32>(Buckets.size()) * 2);
+			return Slots[static_cast<size_t>(Existing)].Element->Value;
 		}
-		else
-		{
-			LinkSlot(SlotIndex);
-		}
-		return Slot.Element->Value;
+		return AddNew(KeyType(Key), ValueType(Default), Hash);
 	}
 
 	ValueType& FindOrAdd(const KeyType& Key)
@@ -98,7 +110,7 @@ public:
 
 	ValueType* Find(const KeyType& Key)
 	{
-		const int32 SlotIndex = FindSlot(Key, GetTypeHash(Key));
+		const int32 SlotIndex = FindSlot(Key, TMapKeyHash<KeyType>::Hash(Key));
 		return SlotIndex == INDEX_NONE ? nullptr : &Slots[static_cast<size_t>(SlotIndex)].Element->Value;
 	}
 	const ValueType* Find(const KeyType& Key) const { return const_cast<TMap*>(this)->Find(Key); }
@@ -114,13 +126,13 @@ public:
 		const ValueType* Found = Find(Key);
 		return Found ? *Found : ValueType();
 	}
-	bool Contains(const KeyType& Key) const { return FindSlot(Key, GetTypeHash(Key)) != INDEX_NONE; }
+	bool Contains(const KeyType& Key) const { return FindSlot(Key, TMapKeyHash<KeyType>::Hash(Key)) != INDEX_NONE; }
 	ValueType& operator[](const KeyType& Key) { return FindChecked(Key); }
 	const ValueType& operator[](const KeyType& Key) const { return FindChecked(Key); }
 
 	int32 Remove(const KeyType& Key)
 	{
-		const int32 SlotIndex = FindSlot(Key, GetTypeHash(Key));
+		const int32 SlotIndex = FindSlot(Key, TMapKeyHash<KeyType>::Hash(Key));
 		if (SlotIndex == INDEX_NONE)
 		{
 			return 0;
@@ -130,7 +142,7 @@ public:
 	}
 	bool RemoveAndCopyValue(const KeyType& Key, ValueType& OutValue)
 	{
-		const int32 SlotIndex = FindSlot(Key, GetTypeHash(Key));
+		const int32 SlotIndex = FindSlot(Key, TMapKeyHash<KeyType>::Hash(Key));
 		if (SlotIndex == INDEX_NONE)
 		{
 			return false;
@@ -200,6 +212,21 @@ public:
 	// Slot-level view, for tests and for code that must reproduce the walk.
 	int32 GetMaxIndex() const { return static_cast<int32>(Slots.size()); }
 	bool IsValidSlot(int32 Index) const { return Index >= 0 && Index < GetMaxIndex() && Slots[static_cast<size_t>(Index)].Element.has_value(); }
+	// The most elements that share one bucket, for tests of how keys spread.
+	int32 GetLongestChain() const
+	{
+		int32 Longest = 0;
+		for (const int32 Head : Buckets)
+		{
+			int32 Length = 0;
+			for (int32 Index = Head; Index != INDEX_NONE; Index = Slots[static_cast<size_t>(Index)].Next)
+			{
+				++Length;
+			}
+			Longest = std::max(Longest, Length);
+		}
+		return Longest;
+	}
 
 	template <bool bConst>
 	class TBaseIterator
@@ -269,6 +296,24 @@ public:
 	}
 
 private:
+	ValueType& AddNew(KeyType&& Key, ValueType&& Value, uint32 Hash)
+	{
+		const int32 SlotIndex = AllocateSlot();
+		FSlot& Slot = Slots[static_cast<size_t>(SlotIndex)];
+		Slot.Element.emplace(ElementType{std::move(Key), std::move(Value)});
+		Slot.HashValue = Hash;
+		++NumElements;
+		if (NumElements > static_cast<int32>(Buckets.size()))
+		{
+			Rehash(Buckets.empty() ? 8 : static_cast<int32>(Buckets.size()) * 2);
+		}
+		else
+		{
+			LinkSlot(SlotIndex);
+		}
+		return Slot.Element->Value;
+	}
+
 	struct FSlot
 	{
 		std::optional<ElementType> Element;
@@ -280,6 +325,7 @@ private:
 	{
 		Slots = std::move(Other.Slots);
 		Buckets = std::move(Other.Buckets);
+		BucketBits = Other.BucketBits;
 		FirstFree = Other.FirstFree;
 		NumElements = Other.NumElements;
 		Other.Slots.clear();
@@ -294,7 +340,7 @@ private:
 		{
 			return INDEX_NONE;
 		}
-		for (int32 Index = Buckets[Hash & (Buckets.size() - 1)]; Index != INDEX_NONE; Index = Slots[static_cast<size_t>(Index)].Next)
+		for (int32 Index = Buckets[BucketOf(Hash)]; Index != INDEX_NONE; Index = Slots[static_cast<size_t>(Index)].Next)
 		{
 			const FSlot& Slot = Slots[static_cast<size_t>(Index)];
 			if (Slot.HashValue == Hash && Slot.Element->Key == Key)
@@ -321,7 +367,7 @@ private:
 	void LinkSlot(int32 Index)
 	{
 		FSlot& Slot = Slots[static_cast<size_t>(Index)];
-		int32& Head = Buckets[Slot.HashValue & (Buckets.size() - 1)];
+		int32& Head = Buckets[BucketOf(Slot.HashValue)];
 		Slot.Next = Head;
 		Head = Index;
 	}
@@ -329,7 +375,7 @@ private:
 	void RemoveSlot(int32 Index)
 	{
 		FSlot& Slot = Slots[static_cast<size_t>(Index)];
-		int32* Link = &Buckets[Slot.HashValue & (Buckets.size() - 1)];
+		int32* Link = &Buckets[BucketOf(Slot.HashValue)];
 		while (*Link != Index)
 		{
 			Link = &Slots[static_cast<size_t>(*Link)].Next;
@@ -341,9 +387,25 @@ private:
 		--NumElements;
 	}
 
+	// The hash folded in steps of the bucket bits, so every bit of it picks the bucket.
+	size_t BucketOf(uint32 Hash) const
+	{
+		uint32 Folded = Hash;
+		for (uint32 Shift = BucketBits; Shift < 32; Shift += BucketBits)
+		{
+			Folded ^= Hash >> Shift;
+		}
+		return Folded & (Buckets.size() - 1);
+	}
+
 	void Rehash(int32 NumBuckets)
 	{
 		Buckets.assign(static_cast<size_t>(NumBuckets), INDEX_NONE);
+		BucketBits = 0;
+		while ((size_t(1) << BucketBits) < Buckets.size())
+		{
+			++BucketBits;
+		}
 		for (int32 Index = 0; Index < GetMaxIndex(); ++Index)
 		{
 			if (Slots[static_cast<size_t>(Index)].Element.has_value())
@@ -355,6 +417,7 @@ private:
 
 	std::vector<FSlot> Slots;
 	std::vector<int32> Buckets;
+	uint32 BucketBits = 3; // log2 of the bucket count
 	int32 FirstFree = INDEX_NONE;
 	int32 NumElements = 0;
 };
