@@ -7,6 +7,7 @@
 // (keys made of raw float bits) still spread, while hashes that count up keep neighbouring keys in
 // neighbouring buckets; the walk never depends on the buckets.
 #include "Array.h"
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <type_traits>
@@ -45,8 +46,24 @@ public:
 	using ElementType = TPair<KeyType, ValueType>;
 
 	TMap() = default;
-	TMap(const TMap&) = default;
-	TMap& operator=(const TMap&) = default;
+	// A copy is another map: it has an identity of its own.
+	TMap(const TMap& Other)
+		: Slots(Other.Slots), Buckets(Other.Buckets), BucketBits(Other.BucketBits), FirstFree(Other.FirstFree), NumElements(Other.NumElements)
+	{
+	}
+	TMap& operator=(const TMap& Other)
+	{
+		if (this != &Other)
+		{
+			Slots = Other.Slots;
+			Buckets = Other.Buckets;
+			BucketBits = Other.BucketBits;
+			FirstFree = Other.FirstFree;
+			NumElements = Other.NumElements;
+			Touch();
+		}
+		return *this;
+	}
 	TMap(TMap&& Other) noexcept { MoveFrom(Other); }
 	TMap& operator=(TMap&& Other) noexcept
 	{
@@ -58,6 +75,12 @@ public:
 	}
 
 	int32 Num() const { return NumElements; }
+
+	// Together they name the map's contents: the identity is never shared by two maps of a run, and
+	// the revision moves on with every call that changes the map or hands out a way to change it
+	// (a mutable value or iterator). Code that keeps results derived from a map checks both.
+	uint64 GetIdentity() const { return Identity; }
+	uint64 GetRevision() const { return Revision; }
 	bool IsEmpty() const { return NumElements == 0; }
 
 	// Adds or replaces; a present key keeps its slot and takes the new key and value.
@@ -70,6 +93,7 @@ public:
 		const int32 Existing = FindSlot(Key, Hash);
 		if (Existing != INDEX_NONE)
 		{
+			Touch();
 			ElementType& Element = *Slots[static_cast<size_t>(Existing)].Element;
 			Element.Key = std::move(Key);
 			Element.Value = std::move(Value);
@@ -81,6 +105,7 @@ public:
 	// The value of a present key, or Default added for it, with one lookup; bOutAdded tells which.
 	ValueType& FindOrAdd(const KeyType& Key, const ValueType& Default, bool& bOutAdded)
 	{
+		Touch();
 		const uint32 Hash = TMapKeyHash<KeyType>::Hash(Key);
 		const int32 Existing = FindSlot(Key, Hash);
 		bOutAdded = Existing == INDEX_NONE;
@@ -110,17 +135,27 @@ public:
 
 	ValueType* Find(const KeyType& Key)
 	{
+		Touch();
 		const int32 SlotIndex = FindSlot(Key, TMapKeyHash<KeyType>::Hash(Key));
 		return SlotIndex == INDEX_NONE ? nullptr : &Slots[static_cast<size_t>(SlotIndex)].Element->Value;
 	}
-	const ValueType* Find(const KeyType& Key) const { return const_cast<TMap*>(this)->Find(Key); }
+	const ValueType* Find(const KeyType& Key) const
+	{
+		const int32 SlotIndex = FindSlot(Key, TMapKeyHash<KeyType>::Hash(Key));
+		return SlotIndex == INDEX_NONE ? nullptr : &Slots[static_cast<size_t>(SlotIndex)].Element->Value;
+	}
 	ValueType& FindChecked(const KeyType& Key)
 	{
 		ValueType* Found = Find(Key);
 		check(Found != nullptr);
 		return *Found;
 	}
-	const ValueType& FindChecked(const KeyType& Key) const { return const_cast<TMap*>(this)->FindChecked(Key); }
+	const ValueType& FindChecked(const KeyType& Key) const
+	{
+		const ValueType* Found = Find(Key);
+		check(Found != nullptr);
+		return *Found;
+	}
 	ValueType FindRef(const KeyType& Key) const
 	{
 		const ValueType* Found = Find(Key);
@@ -162,6 +197,7 @@ public:
 	// Releases every slot: the next insertion starts again at the first slot.
 	void Empty(int32 ExpectedNum = 0)
 	{
+		Touch();
 		std::vector<FSlot>().swap(Slots);
 		std::vector<int32>().swap(Buckets);
 		FirstFree = INDEX_NONE;
@@ -270,9 +306,17 @@ public:
 	using TIterator = TBaseIterator<false>;
 	using TConstIterator = TBaseIterator<true>;
 
-	TIterator CreateIterator() { return TIterator(*this, 0); }
+	TIterator CreateIterator()
+	{
+		Touch();
+		return TIterator(*this, 0);
+	}
 	TConstIterator CreateConstIterator() const { return TConstIterator(*this, 0); }
-	TIterator begin() { return TIterator(*this, 0); }
+	TIterator begin()
+	{
+		Touch();
+		return TIterator(*this, 0);
+	}
 	TIterator end() { return TIterator(*this, GetMaxIndex()); }
 	TConstIterator begin() const { return TConstIterator(*this, 0); }
 	TConstIterator end() const { return TConstIterator(*this, GetMaxIndex()); }
@@ -298,6 +342,7 @@ public:
 private:
 	ValueType& AddNew(KeyType&& Key, ValueType&& Value, uint32 Hash)
 	{
+		Touch();
 		const int32 SlotIndex = AllocateSlot();
 		FSlot& Slot = Slots[static_cast<size_t>(SlotIndex)];
 		Slot.Element.emplace(ElementType{std::move(Key), std::move(Value)});
@@ -323,6 +368,8 @@ private:
 
 	void MoveFrom(TMap& Other)
 	{
+		Touch();
+		Other.Touch();
 		Slots = std::move(Other.Slots);
 		Buckets = std::move(Other.Buckets);
 		BucketBits = Other.BucketBits;
@@ -374,6 +421,7 @@ private:
 
 	void RemoveSlot(int32 Index)
 	{
+		Touch();
 		FSlot& Slot = Slots[static_cast<size_t>(Index)];
 		int32* Link = &Buckets[BucketOf(Slot.HashValue)];
 		while (*Link != Index)
@@ -415,11 +463,20 @@ private:
 		}
 	}
 
+	void Touch() { ++Revision; }
+	static uint64 NewIdentity()
+	{
+		static std::atomic<uint64> Source{0};
+		return Source.fetch_add(1, std::memory_order_relaxed) + 1;
+	}
+
 	std::vector<FSlot> Slots;
 	std::vector<int32> Buckets;
 	uint32 BucketBits = 3; // log2 of the bucket count
 	int32 FirstFree = INDEX_NONE;
 	int32 NumElements = 0;
+	uint64 Identity = NewIdentity();
+	uint64 Revision = 0;
 };
 
 template <typename T>

@@ -4,7 +4,11 @@
 #include "KorvikBPLibrary.h"
 #include "KorvikTrianglesInternal.h"
 #include "Math/RandomStream.h"
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
 
 // Bookkeeping keys of a weight map: the total weight, and the entry count once that total was added.
 const int32 TotalWeightKey = -1;
@@ -19,6 +23,25 @@ float RandFraction() { return static_cast<float>(std::rand() & 0x7FFF) * InvRand
 
 // Nearest integer, halves away from zero, saturated to int32 (NaN gives 0).
 int32 RoundHalfAway(float Value) { return FMath::SaturateToInt(std::round(static_cast<double>(Value))); }
+
+// The weight map walked in slot order: the first key whose weight exceeds what is left of the
+// target, or 0 when the walk runs out.
+int32 WeightedWalk(const TMap<int32, int32>& Map, int64 Target)
+{
+	for (const auto& Pair : Map)
+	{
+		if (Pair.Key < 0)
+		{
+			continue;
+		}
+		if (Target < Pair.Value)
+		{
+			return Pair.Key;
+		}
+		Target -= Pair.Value; // a negative weight is never chosen and widens the rest of the walk
+	}
+	return 0;
+}
 
 bool CornersExist(const FMeshData& Data, int32 Tri, int32 NumAttributes)
 {
@@ -67,7 +90,7 @@ bool UKorvikBPLibrary::WeightedTriMap(FMeshData& Data, TMap<int32, int32>& Map, 
 	// allocation.
 	if (!Force)
 	{
-		if (const int32* Recorded = Map.Find(EntryCountKey))
+		if (const int32* Recorded = std::as_const(Map).Find(EntryCountKey))
 		{
 			if (Map.Num() == *Recorded || bBias)
 			{
@@ -103,12 +126,61 @@ bool UKorvikBPLibrary::WeightedTriMap(FMeshData& Data, TMap<int32, int32>& Map, 
 	return true;
 }
 
+namespace
+{
+// The walk of a weight map in slot order, kept while the map is unchanged: the keys that can be
+// chosen and, for each, the highest running total so far. The walk takes the first key whose
+// running total (its weight included) passes the target; the running maximum rises at that key and
+// never falls, so a binary search over it finds the same key, negative weights included.
+struct FWeightWalk
+{
+	uint64 Identity = 0;
+	uint64 Revision = 0;
+	std::vector<int32> Keys;
+	std::vector<int64> HighestTotal;
+
+	void Build(const TMap<int32, int32>& Map)
+	{
+		Identity = Map.GetIdentity();
+		Revision = Map.GetRevision();
+		Keys.clear();
+		HighestTotal.clear();
+		int64 Total = 0;
+		int64 Highest = std::numeric_limits<int64>::min();
+		for (const auto& Pair : Map)
+		{
+			if (Pair.Key < 0)
+			{
+				continue;
+			}
+			Total += Pair.Value;
+			Highest = std::max(Highest, Total);
+			Keys.push_back(Pair.Key);
+			HighestTotal.push_back(Highest);
+		}
+	}
+
+	bool Describes(const TMap<int32, int32>& Map) const { return Identity == Map.GetIdentity() && Revision == Map.GetRevision(); }
+
+	// The key the walk stops at for Target, or 0 when the walk runs out.
+	int32 Choose(int64 Target) const
+	{
+		const auto Found = std::upper_bound(HighestTotal.begin(), HighestTotal.end(), Target);
+		return Found == HighestTotal.end() ? 0 : Keys[static_cast<size_t>(Found - HighestTotal.begin())];
+	}
+};
+
+// Long enough maps only: below this a walk costs less than building the search.
+constexpr int32 MinEntriesForSearch = 64;
+} // namespace
+
 int32 UKorvikBPLibrary::WeightedRandom(TMap<int32, int32>& Map, int32 Seed)
 {
-	if (!Map.Contains(TotalWeightKey))
+	const TMap<int32, int32>& Weights = Map; // reading through it keeps the map's revision
+	if (!Weights.Contains(TotalWeightKey))
 	{
 		uint32 Sum = 0; // wraps as 32-bit arithmetic does
-		for (const auto& Pair : Map)
+		for (const auto& Pair : Weights)
 		{
 			if (Pair.Key >= 0)
 			{
@@ -118,7 +190,7 @@ int32 UKorvikBPLibrary::WeightedRandom(TMap<int32, int32>& Map, int32 Seed)
 		Map.Add(TotalWeightKey, static_cast<int32>(Sum));
 		Map.Add(EntryCountKey, Map.Num());
 	}
-	const int32 Total = Map.FindChecked(TotalWeightKey);
+	const int32 Total = Weights.FindChecked(TotalWeightKey);
 	int64 Target = 0;
 	if (Total > 0)
 	{
@@ -129,19 +201,16 @@ int32 UKorvikBPLibrary::WeightedRandom(TMap<int32, int32>& Map, int32 Seed)
 	{
 		Target = Seed;
 	}
-	for (const auto& Pair : Map)
+	if (Weights.Num() >= MinEntriesForSearch)
 	{
-		if (Pair.Key < 0)
+		thread_local FWeightWalk Walk;
+		if (!Walk.Describes(Weights))
 		{
-			continue;
+			Walk.Build(Weights);
 		}
-		if (Target < Pair.Value)
-		{
-			return Pair.Key;
-		}
-		Target -= Pair.Value; // a negative weight is never chosen and widens the rest of the walk
+		return Walk.Choose(Target);
 	}
-	return 0;
+	return WeightedWalk(Weights, Target);
 }
 
 FVector UKorvikBPLibrary::RandomPointOnSurface(FMeshData& Data, TMap<int32, int32>& Map, int32 Seed, float Adjust, FVector& Normal, FVector2D& UV, FVector Bias, int32& TriIndex)
