@@ -216,10 +216,12 @@ void BM_ApartMeshData_vs_union_find(benchmark::State& State)
 }
 BENCHMARK(BM_ApartMeshData_vs_union_find)->Arg(250)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Besides the copy of the input, "soup_ratio" compares with writing arrays of the result's size:
+// every corner of a grid becomes a vertex, so the result is several times the input.
 void BM_SplitNormals_vs_copy(benchmark::State& State)
 {
-	const FMeshData Input = Grid(static_cast<int32>(State.range(0)));
-	double Ours = 0.0, Peer = 0.0;
+	const FMeshData Input = KorvikTestShapes::ShuffledTriangles(Grid(static_cast<int32>(State.range(0))), 5);
+	double Ours = 0.0, Peer = 0.0, Soup = 0.0;
 	for (auto _ : State)
 	{
 		FMeshData Work = Input;
@@ -229,10 +231,35 @@ void BM_SplitNormals_vs_copy(benchmark::State& State)
 			FMeshData Copy = Input;
 			benchmark::DoNotOptimize(Copy.Verts.GetData());
 		});
+		size_t SoupVerts = 0;
+		Soup += Seconds([&] {
+			const size_t Corners = static_cast<size_t>(Input.Tris.Num());
+			std::vector<FVector> Verts(Corners), Normals(Corners);
+			std::vector<FVector2D> UVs(Corners);
+			std::vector<FLinearColor> Colors(Corners);
+			std::vector<int32> Tris(Corners);
+			for (size_t Corner = 0; Corner < Corners; ++Corner)
+			{
+				const int32 Vertex = Input.Tris[static_cast<int32>(Corner)];
+				Verts[Corner] = Input.Verts[Vertex];
+				Normals[Corner] = Input.Normals[Vertex];
+				UVs[Corner] = Input.UVs[Vertex];
+				Colors[Corner] = Input.Colors[Vertex];
+				Tris[Corner] = static_cast<int32>(Corner);
+			}
+			SoupVerts = Verts.size();
+			benchmark::DoNotOptimize(Tris.data());
+		});
 		Ours += Time;
 		State.SetIterationTime(Time);
+		// Every corner but the first at each vertex took a copy: as many vertices as corners.
+		if (static_cast<size_t>(Work.Verts.Num()) != SoupVerts || Work.Normals.Num() != Work.Verts.Num())
+		{
+			State.SkipWithError("the split and the soup disagree on the vertex count");
+		}
 	}
 	Report(State, Ours, Peer, Input.Tris.Num() / 3);
+	State.counters["soup_ratio"] = Soup > 0.0 ? Ours / Soup : 0.0;
 }
 BENCHMARK(BM_SplitNormals_vs_copy)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
