@@ -3,6 +3,7 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <cstdint>
@@ -124,6 +125,98 @@ std::vector<int> GroupsForNewTriangles(const FCompactMesh& Compact, const unsign
 
 } // namespace
 
+namespace
+{
+// The error-bounded simplifier to a count of indices, then, when it cannot get there, the clustering
+// fallback on its result, widened until it leaves something.
+std::vector<unsigned int> SimplifyIndices(const std::vector<unsigned int>& Indices, const std::vector<float>& Floats, size_t TargetIndices,
+	unsigned int Options, bool bAllowClusteringFallback)
+{
+	// The error bound is the whole size of the mesh: the count is what the caller asks for.
+	std::vector<unsigned int> Simplified(Indices.size());
+	const size_t NumVertices = Floats.size() / 3;
+	size_t Count = meshopt_simplify(Simplified.data(), Indices.data(), Indices.size(), Floats.data(), NumVertices, sizeof(float) * 3, TargetIndices,
+		1.0f, Options, nullptr);
+	Simplified.resize(Count);
+	if (Count > TargetIndices && bAllowClusteringFallback)
+	{
+		// The clustering can overshoot to nothing for tiny targets; widen the request until it
+		// leaves something.
+		std::vector<unsigned int> Clustered(Count);
+		for (size_t Ask = TargetIndices; Ask <= Count; Ask *= 2)
+		{
+			const size_t Got = meshopt_simplifySloppy(Clustered.data(), Simplified.data(), Simplified.size(), Floats.data(), NumVertices,
+				sizeof(float) * 3, Ask, 1.0f, nullptr);
+			if (Got > 0)
+			{
+				Clustered.resize(Got);
+				Simplified.swap(Clustered);
+				break;
+			}
+		}
+	}
+	return Simplified;
+}
+
+// How many of the triangles a mesh without triangles would take, in order, by the mesh's rules:
+// no repeated corner, no third triangle on an edge, no second triangle on the same three vertices.
+int CountAcceptedTriangles(const std::vector<unsigned int>& Indices)
+{
+	std::vector<std::pair<uint64_t, int>> EdgeUses; // small lists only: searched linearly
+	std::vector<std::array<unsigned int, 3>> Kept;
+	const auto EdgeKey = [](unsigned int A, unsigned int B) { return (static_cast<uint64_t>(std::min(A, B)) << 32) | std::max(A, B); };
+	const auto Uses = [&EdgeUses](uint64_t Key) {
+		for (const auto& Entry : EdgeUses)
+		{
+			if (Entry.first == Key)
+			{
+				return Entry.second;
+			}
+		}
+		return 0;
+	};
+	for (size_t i = 0; i + 2 < Indices.size(); i += 3)
+	{
+		const unsigned int T[3] = {Indices[i], Indices[i + 1], Indices[i + 2]};
+		if (T[0] == T[1] || T[1] == T[2] || T[0] == T[2])
+		{
+			continue;
+		}
+		bool bRefused = false;
+		for (int k = 0; k < 3 && !bRefused; ++k)
+		{
+			bRefused = Uses(EdgeKey(T[k], T[(k + 1) % 3])) >= 2;
+		}
+		std::array<unsigned int, 3> Sorted = {T[0], T[1], T[2]};
+		std::sort(Sorted.begin(), Sorted.end());
+		bRefused = bRefused || std::find(Kept.begin(), Kept.end(), Sorted) != Kept.end();
+		if (bRefused)
+		{
+			continue;
+		}
+		Kept.push_back(Sorted);
+		for (int k = 0; k < 3; ++k)
+		{
+			const uint64_t Key = EdgeKey(T[k], T[(k + 1) % 3]);
+			auto Found = std::find_if(EdgeUses.begin(), EdgeUses.end(), [Key](const auto& Entry) { return Entry.first == Key; });
+			if (Found == EdgeUses.end())
+			{
+				EdgeUses.push_back({Key, 1});
+			}
+			else
+			{
+				++Found->second;
+			}
+		}
+	}
+	return static_cast<int>(Kept.size());
+}
+
+// Targets up to this count are checked against what the mesh accepts: the simplifier's last steps
+// can fold a small mesh flat, and the doubled faces it leaves are refused.
+constexpr int SmallTarget = 64;
+} // namespace
+
 int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
 {
 	if (!Mesh)
@@ -138,28 +231,52 @@ int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
 	const FCompactMesh Compact = MakeCompact(*Mesh, bMergeCoincidentVertices);
 	const std::vector<float> Floats = MakeFloatPositions(Compact);
 	const size_t TargetIndices = static_cast<size_t>(Target) * 3;
-
-	// The error bound is the whole size of the mesh: the count is what the caller asks for.
-	std::vector<unsigned int> Simplified(Compact.Indices.size());
 	const unsigned int Options = bKeepBorderShape ? meshopt_SimplifyLockBorder : 0;
-	size_t Count = meshopt_simplify(Simplified.data(), Compact.Indices.data(), Compact.Indices.size(), Floats.data(),
-		Compact.Positions.size(), sizeof(float) * 3, TargetIndices, 1.0f, Options, nullptr);
-	Simplified.resize(Count);
+	std::vector<unsigned int> Simplified = SimplifyIndices(Compact.Indices, Floats, TargetIndices, Options, bAllowClusteringFallback);
 
-	if (Count > TargetIndices && bAllowClusteringFallback)
+	if (Target <= SmallTarget)
 	{
-		// The clustering can overshoot to nothing for tiny targets; widen the request until it
-		// leaves something.
-		std::vector<unsigned int> Clustered(Count);
-		for (size_t Ask = TargetIndices; Ask <= Count; Ask *= 2)
+		// When refused faces take a small result below the target, or to nothing, the requests
+		// above the target are tried in turn: the first that the mesh takes at or below the target
+		// with more triangles wins, and a request that leaves more than the target ends the search.
+		// With nothing at or below the target, the fewest triangles above it; never nothing.
+		int Accepted = CountAcceptedTriangles(Simplified);
+		if (Accepted == 0 || (Accepted < Target && static_cast<size_t>(Accepted) * 3 < Simplified.size()))
 		{
-			const size_t Got = meshopt_simplifySloppy(Clustered.data(), Simplified.data(), Simplified.size(), Floats.data(),
-				Compact.Positions.size(), sizeof(float) * 3, Ask, 1.0f, nullptr);
-			if (Got > 0)
+			const int NumTriangles = static_cast<int>(Compact.Indices.size() / 3);
+			const int Widest = std::min(NumTriangles - 1, 4 * Target + 16);
+			// The search runs on the mesh simplified to its widest request, so that each try is cheap.
+			const std::vector<unsigned int> Start = Widest < NumTriangles - 1
+				? SimplifyIndices(Compact.Indices, Floats, static_cast<size_t>(Widest) * 3, Options, bAllowClusteringFallback)
+				: Compact.Indices;
+			std::vector<unsigned int> Above;
+			int AboveAccepted = 0;
+			for (int Ask = Target + 1; Ask <= Widest + 1; ++Ask)
 			{
-				Clustered.resize(Got);
-				Simplified.swap(Clustered);
-				break;
+				std::vector<unsigned int> Tried = Ask <= Widest ? SimplifyIndices(Start, Floats, static_cast<size_t>(Ask) * 3, Options, bAllowClusteringFallback) : Start;
+				const int TriedAccepted = CountAcceptedTriangles(Tried);
+				if (TriedAccepted > Target)
+				{
+					Above.swap(Tried);
+					AboveAccepted = TriedAccepted;
+					break;
+				}
+				if (TriedAccepted > Accepted)
+				{
+					Accepted = TriedAccepted;
+					Simplified.swap(Tried);
+				}
+			}
+			if (Accepted == 0)
+			{
+				if (AboveAccepted > 0)
+				{
+					Simplified.swap(Above);
+				}
+				else
+				{
+					Simplified = Compact.Indices;
+				}
 			}
 		}
 	}
