@@ -83,16 +83,7 @@ std::vector<float> MakeFloatPositions(const FCompactMesh& Compact)
 void WriteTriangles(FDynamicMesh3& Mesh, const FCompactMesh& Compact, const unsigned int* Indices, size_t IndexCount,
 	const std::vector<int>& Groups)
 {
-	std::vector<int> OldTriangles;
-	OldTriangles.reserve(Mesh.TriangleCount());
-	for (int TriangleID : Mesh.TriangleIndicesItr())
-	{
-		OldTriangles.push_back(TriangleID);
-	}
-	for (int TriangleID : OldTriangles)
-	{
-		Mesh.RemoveTriangle(TriangleID, false);
-	}
+	Mesh.RemoveAllTriangles();
 	for (size_t i = 0; i + 2 < IndexCount; i += 3)
 	{
 		Mesh.AppendTriangle(Compact.VertexIDs[Indices[i]], Compact.VertexIDs[Indices[i + 1]], Compact.VertexIDs[Indices[i + 2]],
