@@ -199,7 +199,7 @@ FMeshData UKorvikBPLibrary::SkirtMeshData(FMeshData& Data, TArray<FVector>& Loop
 	const bool bInward = Dist < 0.f;
 	const float Width = FMath::Abs(Dist);
 	// A skirt without width has no texture length: V stays 0 instead of becoming infinite.
-	const float InvWidth = Width == 0.f ? 0.f : 1.f / Width;
+	auto InWidths = [Width](float Length) { return Width == 0.f ? 0.f : Length / Width; };
 
 	FMeshData Separate;
 	FMeshData& Target = SeparateSkirt ? Separate : Data;
@@ -232,11 +232,11 @@ FMeshData UKorvikBPLibrary::SkirtMeshData(FMeshData& Data, TArray<FVector>& Loop
 		const FVector2D* Kept = KeptUV(Index);
 		for (int32 Row = 0; Row < 2; ++Row)
 		{
-			RowUVs[Row].Add(Kept ? *Kept : FVector2D(static_cast<float>(Row), Dists[Index] * InvWidth));
+			RowUVs[Row].Add(Kept ? *Kept : FVector2D(static_cast<float>(Row), InWidths(Dists[Index])));
 		}
 	}
 	const FVector2D* KeptFirst = KeptUV(0);
-	const FVector2D Closing[2] = {KeptFirst ? *KeptFirst : FVector2D(0.f, Perimeter * InvWidth), KeptFirst ? *KeptFirst : FVector2D(1.f, Perimeter * InvWidth)};
+	const FVector2D Closing[2] = {KeptFirst ? *KeptFirst : FVector2D(0.f, InWidths(Perimeter)), KeptFirst ? *KeptFirst : FVector2D(1.f, InWidths(Perimeter))};
 
 	if (!SeparateSkirt)
 	{
