@@ -484,8 +484,9 @@ void BM_SplineQuery(benchmark::State& State)
 		benchmark::DoNotOptimize(Sum);
 		benchmark::DoNotOptimize(PeerSum);
 	}
-	// Both find the same places along the curve, to well under a unit on segments 100 long.
-	if (Drift > 1.0)
+	// Both find the same places along the curve, to within what single-precision times and lengths
+	// resolve on a curve this long.
+	if (Drift > 2e-6 * Spline->GetSplineLength() + 0.05)
 	{
 		State.SkipWithError("the queries disagree");
 	}

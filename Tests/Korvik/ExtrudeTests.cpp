@@ -500,6 +500,38 @@ TEST(ExtrudeMeshDataInflated, KeepsMatchedUVsOnEveryRing)
 	}
 }
 
+// Values that are not finite move vertices to places that are not finite, never the layout.
+TEST(ExtrudeMeshDataInflated, HostileValuesKeepTheLayout)
+{
+	struct FCase
+	{
+		FVector Dir;
+		float Dist;
+		float Inflation;
+		float Multiply;
+		float Pow;
+	};
+	const FCase Cases[] = {
+		{Up, 100.f, NaN(), 2.f, 2.f},
+		{Up, Inf(), 10.f, 2.f, 2.f},
+		{FVector(NaN(), 1.f, 0.f), 100.f, 10.f, -Inf(), Inf()},
+		{Up, -100.f, -Inf(), -2.f, -1.f},
+		{FVector(Inf(), -Inf(), 1.f), NaN(), 1e30f, 1e-30f, NaN()},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FMeshData Data = Square();
+		TArray<FVector> Border = {FVector(0.f, 0.f, 0.f), FVector(NaN(), 0.f, 0.f), FVector(10.f, Inf(), 0.f), FVector(0.f, 10.f, 0.f)};
+		FMeshData BorderData;
+		const FMeshData Result = UKorvikBPLibrary::ExtrudeMeshDataInflated(Data, Border, Case.Dir, Case.Dist, 3, Case.Inflation, Case.Multiply, Case.Pow, BorderData, true);
+		EXPECT_EQ(Result.Verts.Num(), 8);
+		EXPECT_EQ(BorderData.Verts.Num(), 20);
+		EXPECT_EQ(BorderData.UVs.Num(), 20);
+		EXPECT_EQ(BorderData.Tris.Num(), 90);
+		EXPECT_TRUE(IsWellFormed(BorderData));
+	}
+}
+
 // ---- ExtrudeMeshDataAlongSpline ----
 
 TEST(ExtrudeMeshDataAlongSpline, StraightSpline)

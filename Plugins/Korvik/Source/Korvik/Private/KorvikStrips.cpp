@@ -79,13 +79,22 @@ void UKorvikBPLibrary::CreateStrip(FMeshData& Data, TArray<FVector>& Loop, Strip
 	// A band without width has no texture length: V stays 0 instead of becoming infinite.
 	const float InvWidth = Width == 0.f ? 0.f : 1.f / Width;
 
+	// Caps of C segments: a centre and C + 2 arc vertices each, C triangles each.
+	int64 Segments = CapNumVerts <= 0 ? 2 : CapNumVerts;
+	if (FMath::RoundToInt(FMath::Fmod(static_cast<float>(Segments), 2.f)) != 0)
+	{
+		++Segments;
+	}
+	const bool bCaps = AddCap && KorvikBuildBudget::Fits("CreateStrip", "caps", 2 * static_cast<int64>(N), 6 * (static_cast<int64>(N) - 1), 2 * (Segments + 3), 6 * Segments);
+	const int32 NumVerts = 2 * N + (bCaps ? 2 * static_cast<int32>(Segments + 3) : 0);
+
 	Data = FMeshData();
 	TArray<float> Dists;
 	const float Length = GetLoopDistancesFromStart(Points, Dists, false);
 	const float LengthInWidths = Length * InvWidth;
-	Data.Verts.Reserve(2 * N);
-	Data.Normals.Reserve(2 * N);
-	Data.UVs.Reserve(2 * N);
+	Data.Verts.Reserve(NumVerts);
+	Data.Normals.Reserve(NumVerts);
+	Data.UVs.Reserve(NumVerts);
 	for (int32 Row = 0; Row < 2; ++Row)
 	{
 		for (int32 Index = 0; Index < N; ++Index)
@@ -93,7 +102,7 @@ void UKorvikBPLibrary::CreateStrip(FMeshData& Data, TArray<FVector>& Loop, Strip
 			AddVertex(Data, Points[Index], FVector2D(static_cast<float>(Row), (Length - Dists[Index]) * InvWidth));
 		}
 	}
-	Data.Tris.Reserve(6 * (N - 1));
+	Data.Tris.Reserve(6 * (N - 1) + (bCaps ? 6 * static_cast<int32>(Segments) : 0));
 	for (int32 Index = 0; Index < N; ++Index)
 	{
 		const FVector Along = Tangent(Points[FMath::Max(Index - 1, 0)], Points[Index], Points[FMath::Min(Index + 1, N - 1)]);
@@ -114,58 +123,50 @@ void UKorvikBPLibrary::CreateStrip(FMeshData& Data, TArray<FVector>& Loop, Strip
 	}
 
 	TArray<FVector> CapArcs[2];
-	if (AddCap)
+	if (bCaps)
 	{
-		int64 Segments = CapNumVerts <= 0 ? 2 : CapNumVerts;
-		if (FMath::RoundToInt(FMath::Fmod(static_cast<float>(Segments), 2.f)) != 0)
+		const int32 C = static_cast<int32>(Segments);
+		const float Step = 360.f / static_cast<float>(2 * C);
+		const float Radius = bCentered ? Dist : Dist * 0.5f;
+		for (int32 Cap = 0; Cap < 2; ++Cap)
 		{
-			++Segments;
-		}
-		if (KorvikBuildBudget::Fits("CreateStrip", "caps", Data.Verts.Num(), Data.Tris.Num(), 2 * (Segments + 3), 6 * Segments))
-		{
-			const int32 C = static_cast<int32>(Segments);
-			const float Step = 360.f / static_cast<float>(2 * C);
-			const float Radius = bCentered ? Dist : Dist * 0.5f;
-			for (int32 Cap = 0; Cap < 2; ++Cap)
+			const bool bStart = Cap == 0;
+			const FVector& A = Points[bStart ? 0 : N - 1];
+			const FVector& B = Points[bStart ? 1 : N - 2];
+			const FVector Heading = B - A;
+			FVector2D Edge(Heading.X, Heading.Y);
+			if (Edge.SizeSquared() > 1e-8f)
 			{
-				const bool bStart = Cap == 0;
-				const FVector& A = Points[bStart ? 0 : N - 1];
-				const FVector& B = Points[bStart ? 1 : N - 2];
-				const FVector Heading = B - A;
-				FVector2D Edge(Heading.X, Heading.Y);
-				if (Edge.SizeSquared() > 1e-8f)
+				Edge = Edge / FMath::Sqrt(Edge.SizeSquared());
+			}
+			// The centre is the middle of the band's end edge.
+			FVector Centre = A;
+			if (!bCentered)
+			{
+				const FVector EndOffset = bLeft ? FVector(-Edge.Y, Edge.X, 0.f) * Dist * 0.5f : FVector(Edge.Y, -Edge.X, 0.f) * Dist * 0.5f;
+				Centre = bStart ? A - EndOffset : A + EndOffset;
+			}
+			const float BaseAngle = FMath::Atan2(Heading.Y, Heading.X) * (180.f / PI) + 90.f;
+			const int32 CentreIndex = Data.Verts.Num();
+			AddVertex(Data, Centre, FVector2D(0.5f, bStart ? LengthInWidths + 1.f : 1.f));
+			// One arc vertex beyond the half circle, as the fan's layout has always had; no
+			// triangle uses it.
+			for (int32 Arc = 0; Arc < C + 2; ++Arc)
+			{
+				const float Angle = BaseAngle + static_cast<float>(Arc) * Step;
+				const FVector Position = Centre + FRotationMatrix(FRotator(0.f, Angle, 0.f)).TransformVector(FVector(Radius, 0.f, 0.f));
+				const float Phi = FMath::DegreesToRadians(static_cast<float>(Arc) * Step);
+				const float U = 0.5f + 0.5f * FMath::Cos(Phi);
+				const float V = 0.5f + 0.5f * FMath::Sin(Phi);
+				AddVertex(Data, Position, bStart ? FVector2D(U, LengthInWidths + V + 0.5f) : FVector2D(1.f - U, 1.5f - V));
+				if (Arc < C)
 				{
-					Edge = Edge / FMath::Sqrt(Edge.SizeSquared());
+					CapArcs[Cap].Add(Position);
 				}
-				// The centre is the middle of the band's end edge.
-				FVector Centre = A;
-				if (!bCentered)
-				{
-					const FVector EndOffset = bLeft ? FVector(-Edge.Y, Edge.X, 0.f) * Dist * 0.5f : FVector(Edge.Y, -Edge.X, 0.f) * Dist * 0.5f;
-					Centre = bStart ? A - EndOffset : A + EndOffset;
-				}
-				const float BaseAngle = FMath::Atan2(Heading.Y, Heading.X) * (180.f / PI) + 90.f;
-				const int32 CentreIndex = Data.Verts.Num();
-				AddVertex(Data, Centre, FVector2D(0.5f, bStart ? LengthInWidths + 1.f : 1.f));
-				// One arc vertex beyond the half circle, as the fan's layout has always had; no
-				// triangle uses it.
-				for (int32 Arc = 0; Arc < C + 2; ++Arc)
-				{
-					const float Angle = BaseAngle + static_cast<float>(Arc) * Step;
-					const FVector Position = Centre + FRotationMatrix(FRotator(0.f, Angle, 0.f)).TransformVector(FVector(Radius, 0.f, 0.f));
-					const float Phi = FMath::DegreesToRadians(static_cast<float>(Arc) * Step);
-					const float U = 0.5f + 0.5f * FMath::Cos(Phi);
-					const float V = 0.5f + 0.5f * FMath::Sin(Phi);
-					AddVertex(Data, Position, bStart ? FVector2D(U, LengthInWidths + V + 0.5f) : FVector2D(1.f - U, 1.5f - V));
-					if (Arc < C)
-					{
-						CapArcs[Cap].Add(Position);
-					}
-				}
-				for (int32 Arc = 2; Arc < C + 2; ++Arc)
-				{
-					AddTriangle(Data, CentreIndex, CentreIndex + Arc, CentreIndex + Arc - 1);
-				}
+			}
+			for (int32 Arc = 2; Arc < C + 2; ++Arc)
+			{
+				AddTriangle(Data, CentreIndex, CentreIndex + Arc, CentreIndex + Arc - 1);
 			}
 		}
 	}
