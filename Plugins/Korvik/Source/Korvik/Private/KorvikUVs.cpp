@@ -95,7 +95,7 @@ bool UKorvikBPLibrary::ApplyHeightmap(FMeshData& Data, TArray<FLinearColor>& Pix
 	const int64 Width = static_cast<int64>(std::floor(std::sqrt(static_cast<double>(Pix.Num()))));
 	if (Width < 3)
 	{
-		UE_LOG(LogKorvik, Warning, "ApplyHeightmap: %d pixels make no grid of at least 3 x 3; no vertex moved", Pix.Num());
+		UE_LOG(LogKorvik, Warning, "ApplyHeightmap: %d pixel entries are too few for a 3 x 3 grid; no vertex moved", Pix.Num());
 		return false;
 	}
 	float FLinearColor::*const Channel = ChannelOf(RGB);
