@@ -26,12 +26,14 @@ void UKorvikBPLibrary::GradientColorMesh(FMeshData& Data, FVector PointA, FVecto
 	const float LengthSquared = Direction | Direction;
 	const int32 NumVerts = Data.Verts.Num();
 	Data.Colors.SetNum(NumVerts);
+	const FVector* Verts = Data.Verts.GetData();
+	FLinearColor* Colors = Data.Colors.GetData();
 	for (int32 Index = 0; Index < NumVerts; ++Index)
 	{
-		float Along = (Direction | (Data.Verts[Index] - PointA)) / LengthSquared;
+		float Along = (Direction | (Verts[Index] - PointA)) / LengthSquared;
 		// Written so that NaN (coincident points, NaN positions) lands on ColorA.
 		Along = Along >= 0.f ? FMath::Min(Along, 1.f) : 0.f;
-		Data.Colors[Index] = FMath::Lerp(ColorA, ColorB, Along);
+		Colors[Index] = FMath::Lerp(ColorA, ColorB, Along);
 	}
 }
 
@@ -45,11 +47,13 @@ void UKorvikBPLibrary::PaintMeshColor(FMeshData& Data, FVector SphereLoc, float 
 	}
 	const bool bFull = Opacity >= 1.f;
 	const float RadiusSquared = Radius * Radius;
+	const FVector* Verts = Data.Verts.GetData();
+	FLinearColor* Colors = Data.Colors.GetData();
 	for (int32 Index = 0; Index < NumVerts; ++Index)
 	{
-		if (FVector::DistSquared(Data.Verts[Index], SphereLoc) < RadiusSquared)
+		if (FVector::DistSquared(Verts[Index], SphereLoc) < RadiusSquared)
 		{
-			FLinearColor& Vertex = Data.Colors[Index];
+			FLinearColor& Vertex = Colors[Index];
 			Vertex = bFull ? Color : FMath::Lerp(Vertex, Color, Opacity);
 		}
 	}
@@ -71,6 +75,8 @@ void UKorvikBPLibrary::BlendMeshColors(FMeshData& Data, int32 Iterations, float 
 	{
 		Sums.Init(FLinearColor(0.f, 0.f, 0.f, 0.f), NumColors);
 		Corners.Init(0, NumColors);
+		FLinearColor* SumOf = Sums.GetData();
+		int32* CornersOf = Corners.GetData();
 		KorvikMesh::ForEachWholeTriangle(Data, [&](int32, const KorvikMesh::FTriCorners& Tri) {
 			if (!Tri.AreVertices(NumColors))
 			{
@@ -79,16 +85,16 @@ void UKorvikBPLibrary::BlendMeshColors(FMeshData& Data, int32 Iterations, float 
 			const FLinearColor Sum = Colors[Tri[0]] + Colors[Tri[1]] + Colors[Tri[2]];
 			for (int32 Corner = 0; Corner < 3; ++Corner)
 			{
-				Sums[Tri[Corner]] += Sum;
-				++Corners[Tri[Corner]];
+				SumOf[Tri[Corner]] += Sum;
+				++CornersOf[Tri[Corner]];
 			}
 		});
 		for (int32 Index = 0; Index < NumColors; ++Index)
 		{
-			if (Corners[Index] > 0)
+			if (CornersOf[Index] > 0)
 			{
-				const float Reciprocal = 1.f / static_cast<float>(3 * static_cast<int64>(Corners[Index]));
-				const FLinearColor Mean = Sums[Index] * Reciprocal;
+				const float Reciprocal = 1.f / static_cast<float>(3 * static_cast<int64>(CornersOf[Index]));
+				const FLinearColor Mean = SumOf[Index] * Reciprocal;
 				Colors[Index] = FMath::Lerp(Colors[Index], Mean, Alpha);
 			}
 		}

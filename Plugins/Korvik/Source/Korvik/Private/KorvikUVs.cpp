@@ -23,12 +23,14 @@ void UKorvikBPLibrary::PlanarProjectUVs(FMeshData& Data, float MaxWidth, FTransf
 	{
 		Data.UVs.SetNum(NumVerts);
 	}
+	const FVector* Verts = Data.Verts.GetData();
+	FVector2D* UVs = Data.UVs.GetData();
 	for (int32 Index = 0; Index < NumVerts; ++Index)
 	{
 		// Shifted so that the cached box starts at 0: a mesh centred on the origin projects onto
 		// [0, 1] rather than being pushed further out by its own minimum corner.
-		const FVector Local = Transform.InverseTransformPosition(Data.Verts[Index] - Start);
-		Data.UVs[Index] = FVector2D(Local.X * Scale, Local.Y * Scale);
+		const FVector Local = Transform.InverseTransformPosition(Verts[Index] - Start);
+		UVs[Index] = FVector2D(Local.X * Scale, Local.Y * Scale);
 	}
 }
 
@@ -53,13 +55,18 @@ FMeshData UKorvikBPLibrary::TransformMeshData(FMeshData& Data, FTransform Transf
 	const FRotationMatrix Rotation(Transform.GetRotation().Rotator());
 	const int32 NumVerts = Data.Verts.Num();
 	const int32 NumNormals = FMath::Min(Data.Normals.Num(), NumVerts);
+	// Target holds copies of Data's arrays (or is Data), so both have these lengths.
+	const FVector* Verts = Data.Verts.GetData();
+	const FVector* Normals = Data.Normals.GetData();
+	FVector* OutVerts = Target.Verts.GetData();
+	FVector* OutNormals = Target.Normals.GetData();
 	for (int32 Index = 0; Index < NumVerts; ++Index)
 	{
-		Target.Verts[Index] = Transform.TransformPosition(Data.Verts[Index]);
+		OutVerts[Index] = Transform.TransformPosition(Verts[Index]);
 	}
 	for (int32 Index = 0; Index < NumNormals; ++Index)
 	{
-		Target.Normals[Index] = Rotation.TransformVector(Data.Normals[Index]);
+		OutNormals[Index] = Rotation.TransformVector(Normals[Index]);
 	}
 	return Result;
 }
