@@ -145,7 +145,8 @@ void BM_PaintMeshColor_vs_loop(benchmark::State& State)
 			if (X * X + Y * Y + Z * Z < Radius * Radius)
 			{
 				FLinearColor& C = Peer[Index];
-				C = FLinearColor(C.R + Opacity * (Paint.R - C.R), C.G + Opacity * (Paint.G - C.G), C.B + Opacity * (Paint.B - C.B), C.A + Opacity * (Paint.A - C.A));
+				C = FLinearColor(
+					C.R + Opacity * (Paint.R - C.R), C.G + Opacity * (Paint.G - C.G), C.B + Opacity * (Paint.B - C.B), C.A + Opacity * (Paint.A - C.A));
 			}
 		}
 		benchmark::DoNotOptimize(Peer.data());
@@ -402,7 +403,8 @@ void BM_ApplyHeightmap_vs_loop(benchmark::State& State)
 			const FVector& V = Data.Verts[static_cast<int32>(Index)];
 			const float FX = ScaleX * (V.X - Data.BoundsMin.X), FY = ScaleY * (V.Y - Data.BoundsMin.Y);
 			const int64_t X0 = static_cast<int64_t>(Clamp(FX, Last)), Y0 = static_cast<int64_t>(Clamp(FY, Last));
-			const int64_t X1 = static_cast<int64_t>(Clamp(static_cast<float>(X0 + 1), Last)), Y1 = static_cast<int64_t>(Clamp(static_cast<float>(Y0 + 1), Last));
+			const int64_t X1 = static_cast<int64_t>(Clamp(static_cast<float>(X0 + 1), Last)),
+						  Y1 = static_cast<int64_t>(Clamp(static_cast<float>(Y0 + 1), Last));
 			const float AX = Clamp(FX - static_cast<float>(X0), 1.f), AY = Clamp(FY - static_cast<float>(Y0), 1.f);
 			const float H = (AX * P[Y0 * Width + X1].R + (1.f - AX) * P[Y0 * Width + X0].R) * (1.f - AY) + AY * P[Y1 * Width + X0].R * (1.f - AX) +
 				AX * P[Y1 * Width + X1].R * AY;

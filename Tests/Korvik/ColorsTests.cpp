@@ -117,9 +117,9 @@ TEST(GradientColorMesh, VerticesTakeTheirPositionAlongTheSegment)
 	const FCase Cases[] = {
 		{FVector(5.f, 7.f, 0.f), FLinearColor(0.5f, 0.5f, 0.5f, 0.5f)}, // only the projection counts
 		{FVector(2.5f, 0.f, -9.f), FLinearColor(0.25f, 0.25f, 0.25f, 0.25f)},
-		{FVector(-3.f, 0.f, 0.f), Black},										// before PointA
-		{FVector(20.f, 0.f, 0.f), White},										// beyond PointB
-		{FVector(KorvikTestCompare::NaN(), 0.f, 0.f), Black},					// no position: ColorA
+		{FVector(-3.f, 0.f, 0.f), Black}, // before PointA
+		{FVector(20.f, 0.f, 0.f), White}, // beyond PointB
+		{FVector(KorvikTestCompare::NaN(), 0.f, 0.f), Black}, // no position: ColorA
 		{FVector(KorvikTestCompare::Inf(), 0.f, 0.f), White},
 	};
 	FMeshData Mesh;

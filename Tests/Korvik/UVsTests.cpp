@@ -80,16 +80,16 @@ TEST(PlanarProjectUVs, OneTextureUnitSpansTheWidthFromTheBoxMinimum)
 	const FCase Cases[] = {
 		{"given width, box from the origin", WithBox(Points({FVector(50.f, 25.f, 7.f)}), FVector(0.f, 0.f, 0.f), FVector(60.f, 30.f, 7.f)), 100.f, Identity,
 			FVector2D(0.5f, 0.25f)},
-		{"width from the box's far corner: 2 x 40", WithBox(Points({FVector(40.f, 20.f, 0.f)}), FVector(0.f, 0.f, 0.f), FVector(10.f, 40.f, 5.f)), 0.f, Identity,
-			FVector2D(0.5f, 0.25f)},
+		{"width from the box's far corner: 2 x 40", WithBox(Points({FVector(40.f, 20.f, 0.f)}), FVector(0.f, 0.f, 0.f), FVector(10.f, 40.f, 5.f)), 0.f,
+			Identity, FVector2D(0.5f, 0.25f)},
 		{"NaN width is no width", WithBox(Points({FVector(40.f, 20.f, 0.f)}), FVector(0.f, 0.f, 0.f), FVector(10.f, 40.f, 5.f)), KorvikTestCompare::NaN(),
 			Identity, FVector2D(0.5f, 0.25f)},
 		{"shifted by the minimum corner", WithBox(Points({FVector(-5.f, 0.f, 0.f)}), FVector(-10.f, -20.f, 0.f), FVector(0.f, 0.f, 0.f)), 20.f, Identity,
 			FVector2D(0.25f, 1.f)},
 		{"the plane is the transform's local X-Y plane", WithBox(Points({FVector(0.f, 10.f, 0.f)}), FVector(0.f, 0.f, 0.f), FVector(1.f, 1.f, 1.f)), 10.f,
 			FTransform(FRotator(0.f, 90.f, 0.f), FVector(0.f, 0.f, 0.f)), FVector2D(1.f, 0.f)},
-		{"an all-negative box has no width: 1e-6", WithBox(Points({FVector(-1.f, -1.f, -1.f)}), FVector(-2.f, -2.f, -2.f), FVector(0.f, 0.f, 0.f)), 0.f, Identity,
-			FVector2D(1e6f, 1e6f)},
+		{"an all-negative box has no width: 1e-6", WithBox(Points({FVector(-1.f, -1.f, -1.f)}), FVector(-2.f, -2.f, -2.f), FVector(0.f, 0.f, 0.f)), 0.f,
+			Identity, FVector2D(1e6f, 1e6f)},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -229,10 +229,10 @@ TEST(ApplyHeightmap, CornerNearestAndBilinearSamplesOfTheGrid)
 		float Expected[4]; // heights with MinHeight -5, MaxHeight 5: 10 h - 5
 	};
 	const FCase Cases[] = {
-		{InterpolationTypeEnum::E_None, ColorChannelEnum::E_R, {95.f, 215.f, -5.f, 5.f}},	 // pixels (0, 1), (2, 2), (0, 0), (1, 0)
+		{InterpolationTypeEnum::E_None, ColorChannelEnum::E_R, {95.f, 215.f, -5.f, 5.f}}, // pixels (0, 1), (2, 2), (0, 0), (1, 0)
 		{InterpolationTypeEnum::E_Nearest, ColorChannelEnum::E_R, {105.f, 215.f, -5.f, 115.f}}, // pixels (1, 1), (2, 2), (0, 0), (2, 1)
 		{InterpolationTypeEnum::E_Linear, ColorChannelEnum::E_R, {125.f, 215.f, -5.f, 62.5f}}, // 13, 22, 0 and 6.75
-		{InterpolationTypeEnum::E_None, ColorChannelEnum::E_None, {95.f, 215.f, -5.f, 5.f}},	 // no channel reads red
+		{InterpolationTypeEnum::E_None, ColorChannelEnum::E_None, {95.f, 215.f, -5.f, 5.f}}, // no channel reads red
 		{InterpolationTypeEnum::E_None, ColorChannelEnum::E_G, {995.f, 1015.f, 995.f, 1005.f}},
 		{InterpolationTypeEnum::E_Linear, ColorChannelEnum::E_A, {-5.f, -5.f, -5.f, -5.f}}, // alpha 1 is height 0
 		{static_cast<InterpolationTypeEnum>(200), static_cast<ColorChannelEnum>(200), {95.f, 215.f, -5.f, 5.f}},
@@ -241,7 +241,8 @@ TEST(ApplyHeightmap, CornerNearestAndBilinearSamplesOfTheGrid)
 	{
 		FMeshData Raised = Mesh;
 		EXPECT_TRUE(UKorvikBPLibrary::ApplyHeightmap(Raised, Pix, Case.Channel, Case.Interp, -5.f, 5.f));
-		const std::string What = "interpolation " + std::to_string(static_cast<int>(Case.Interp)) + ", channel " + std::to_string(static_cast<int>(Case.Channel));
+		const std::string What =
+			"interpolation " + std::to_string(static_cast<int>(Case.Interp)) + ", channel " + std::to_string(static_cast<int>(Case.Channel));
 		for (int32 Index = 0; Index < 4; ++Index)
 		{
 			EXPECT_NEAR(Raised.Verts[Index].Z, Case.Expected[Index], 1e-4f) << What << ", vertex " << Index;
@@ -261,7 +262,8 @@ TEST(ApplyHeightmap, CornerNearestAndBilinearSamplesOfTheGrid)
 
 TEST(ApplyHeightmap, GridSizeComesFromThePixelCount)
 {
-	const FMeshData Mesh = WithBox(Points({FVector(0.5f, 0.5f, 3.f), FVector(1.f, 1.f, 3.f), FVector(2.f, 2.f, 3.f)}), FVector(0.f, 0.f, 0.f), FVector(2.f, 2.f, 1.f));
+	const FMeshData Mesh =
+		WithBox(Points({FVector(0.5f, 0.5f, 3.f), FVector(1.f, 1.f, 3.f), FVector(2.f, 2.f, 3.f)}), FVector(0.f, 0.f, 0.f), FVector(2.f, 2.f, 1.f));
 	// 9 pixels make a 3 x 3 grid; 17 a 4 x 4 one whose extra entry is never read.
 	FMeshData Three = Mesh;
 	TArray<FLinearColor> Nine = NumberedPixels(3);

@@ -2,10 +2,7 @@
 #include "KorvikBPLibrary.h"
 #include "KorvikMeshAccess.h"
 
-void UKorvikBPLibrary::ColorMesh(FMeshData& Data, FLinearColor Color)
-{
-	Data.Colors.Init(Color, Data.Verts.Num());
-}
+void UKorvikBPLibrary::ColorMesh(FMeshData& Data, FLinearColor Color) { Data.Colors.Init(Color, Data.Verts.Num()); }
 
 FMeshData UKorvikBPLibrary::SetMeshDataColor(FMeshData& Data, FLinearColor Color, bool InPlace)
 {
