@@ -230,8 +230,8 @@ public:
 	static FMeshData TransformMeshData(FMeshData& Data, FTransform Transform, bool InPlace);
 	// Sets each vertex's Z to MinHeight + (MaxHeight - MinHeight) * h, with h read from a W x W grid
 	// of pixels (W = floor(sqrt(Pix.Num())), rows of W) laid over the cached box (refreshed first when
-	// stale): the box spans columns and rows 0 .. W - 2, a vertex outside it samples the nearest edge
-	// pixel. RGB picks the channel (E_None: red; for alpha h = 1 - A); InterpType picks the corner
+	// stale): the box spans columns and rows 0 .. W - 2, and a vertex outside it reads the first or
+	// last column and row, never beyond the grid. RGB picks the channel (E_None: red; for alpha h = 1 - A); InterpType picks the corner
 	// pixel (E_None), the nearest one or bilinear. NaN positions and a flat extent sample column or
 	// row 0. False, with no vertex changed, for fewer than 9 pixels.
 	static bool ApplyHeightmap(FMeshData& Data, TArray<FLinearColor>& Pix, ColorChannelEnum RGB, InterpolationTypeEnum InterpType, float MinHeight, float MaxHeight);
