@@ -442,12 +442,13 @@ void BM_SplineQuery(benchmark::State& State)
 	const int32 NumPoints = static_cast<int32>(State.range(0));
 	USplineComponent* Spline = CurvedSpline(NumPoints, 5u);
 	const int32 Samples = 16 * (NumPoints - 1);
-	std::vector<float> Lengths;
+	// Summed in double: a long table summed in float drifts by more than the spline's own error.
+	std::vector<double> Lengths;
 	std::vector<FVector> Positions;
 	for (int32 Sample = 0; Sample <= Samples; ++Sample)
 	{
 		const FVector P = Spline->GetLocationAtTime(static_cast<float>(Sample) / Samples, ESplineCoordinateSpace::Local, false);
-		Lengths.push_back(Sample == 0 ? 0.f : Lengths.back() + (P - Positions.back()).Size());
+		Lengths.push_back(Sample == 0 ? 0.0 : Lengths.back() + (P - Positions.back()).Size());
 		Positions.push_back(P);
 	}
 	std::mt19937 Random(9u);
@@ -472,11 +473,11 @@ void BM_SplineQuery(benchmark::State& State)
 		Timer.Peer += SecondsOf([&] {
 			for (const float Time : Times)
 			{
-				const float Distance = Time * Lengths.back();
+				const double Distance = Time * Lengths.back();
 				const size_t Upper = std::min(static_cast<size_t>(std::upper_bound(Lengths.begin(), Lengths.end(), Distance) - Lengths.begin()), Lengths.size() - 1);
 				const size_t Lower = Upper == 0 ? 0 : Upper - 1;
-				const float Span = Lengths[Upper] - Lengths[Lower];
-				const float Alpha = Span > 0.f ? (Distance - Lengths[Lower]) / Span : 0.f;
+				const double Span = Lengths[Upper] - Lengths[Lower];
+				const float Alpha = Span > 0.0 ? static_cast<float>((Distance - Lengths[Lower]) / Span) : 0.f;
 				PeerSum += Positions[Lower] + (Positions[Upper] - Positions[Lower]) * Alpha;
 			}
 		});
