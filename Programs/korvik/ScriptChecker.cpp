@@ -5,18 +5,6 @@ namespace KorvikScript
 {
 namespace
 {
-std::string Lower(std::string Text)
-{
-	for (char& Char : Text)
-	{
-		if (Char >= 'A' && Char <= 'Z')
-		{
-			Char = static_cast<char>(Char - 'A' + 'a');
-		}
-	}
-	return Text;
-}
-
 std::string ParameterNames(const TArray<FProperty*>& Params)
 {
 	if (Params.Num() == 0)
@@ -101,6 +89,18 @@ bool NamesOnlyItemsOf(const FExpr& Call, const UScriptStruct* Struct)
 } // namespace
 
 std::string Utf8(const FString& Text) { return Text.ToUtf8(); }
+
+std::string Lower(std::string Text)
+{
+	for (char& Char : Text)
+	{
+		if (Char >= 'A' && Char <= 'Z')
+		{
+			Char = static_cast<char>(Char - 'A' + 'a');
+		}
+	}
+	return Text;
+}
 
 bool IsOutput(const FProperty* Param) { return Param && Param->HasAnyPropertyFlags(CPF_OutParm) && !Param->HasAnyPropertyFlags(CPF_ConstParm | CPF_ReturnParm); }
 

@@ -20,6 +20,8 @@ struct FReceiver
 };
 
 std::string Utf8(const FString& Text);
+// ASCII letters in lower case: record, field and item names compare without regard to case.
+std::string Lower(std::string Text);
 bool IsOutput(const FProperty* Param);
 // The parameters of a function without its return value.
 TArray<FProperty*> ParametersOf(const UFunction* Function);

@@ -7,18 +7,6 @@ namespace KorvikScript
 {
 namespace
 {
-std::string Lower(std::string Text)
-{
-	for (char& Char : Text)
-	{
-		if (Char >= 'A' && Char <= 'Z')
-		{
-			Char = static_cast<char>(Char - 'A' + 'a');
-		}
-	}
-	return Text;
-}
-
 bool IsLiteralForm(const FExpr& Expr)
 {
 	switch (Expr.Kind)

@@ -23,7 +23,6 @@ struct FValueOps
 	void (*Construct)(void* Dest);
 	void (*Destruct)(void* Dest);
 	void (*Copy)(void* Dest, const void* Src);
-	bool bTriviallyDestructible;
 };
 
 template <typename T>
@@ -45,7 +44,6 @@ const FValueOps& GetValueOps()
 				*static_cast<T*>(Dest) = *static_cast<const T*>(Src);
 			}
 		},
-		std::is_trivially_destructible_v<T>,
 	};
 	return Ops;
 }
