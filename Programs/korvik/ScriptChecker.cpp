@@ -102,7 +102,10 @@ std::string Lower(std::string Text)
 	return Text;
 }
 
-bool IsOutput(const FProperty* Param) { return Param && Param->HasAnyPropertyFlags(CPF_OutParm) && !Param->HasAnyPropertyFlags(CPF_ConstParm | CPF_ReturnParm); }
+bool IsOutput(const FProperty* Param)
+{
+	return Param && Param->HasAnyPropertyFlags(CPF_OutParm) && !Param->HasAnyPropertyFlags(CPF_ConstParm | CPF_ReturnParm);
+}
 
 TArray<FProperty*> ParametersOf(const UFunction* Function)
 {
@@ -120,7 +123,7 @@ TArray<FProperty*> ParametersOf(const UFunction* Function)
 bool FChecker::IsRecordLiteralFor(const FExpr& Call, const FProperty* Type)
 {
 	return Call.Kind == EExprKind::Call && Call.Qualifier.empty() && Type && Type->Kind == EPropertyKind::Struct && Type->Struct &&
-		   Type->Struct->GetName().Equals(FString(Call.Text), true);
+		Type->Struct->GetName().Equals(FString(Call.Text), true);
 }
 
 ECallForm FChecker::ClassifyCall(const FExpr& Call, const FProperty* Expected) const
@@ -189,7 +192,8 @@ TChecked<UFunction*> FChecker::ResolveFunction(const FExpr& Call) const
 		UFunction* Function = Class->FindFunctionByName(FName(Call.Text.c_str()));
 		if (!Function)
 		{
-			return Context.Refuse(Call.Pos, Utf8(Class->GetName()) + " has no function '" + Call.Text + "'" + DidYouMean(NearestNames(Call.Text, FunctionNamesOf(Class))));
+			return Context.Refuse(
+				Call.Pos, Utf8(Class->GetName()) + " has no function '" + Call.Text + "'" + DidYouMean(NearestNames(Call.Text, FunctionNamesOf(Class))));
 		}
 		return Function;
 	}
@@ -222,8 +226,9 @@ TChecked<std::vector<const FExpr*>> FChecker::MatchArguments(const FExpr& Call, 
 		{
 			if (static_cast<int32>(Arg) >= Params.Num())
 			{
-				return Context.Refuse(Call.Items[Arg]->Pos, Name + " takes " + std::to_string(Params.Num()) + " argument" + (Params.Num() == 1 ? "" : "s") + ", but " +
-																std::to_string(Call.Items.size()) + " were given");
+				return Context.Refuse(Call.Items[Arg]->Pos,
+					Name + " takes " + std::to_string(Params.Num()) + " argument" + (Params.Num() == 1 ? "" : "s") + ", but " +
+						std::to_string(Call.Items.size()) + " were given");
 			}
 			Given[Arg] = Call.Items[Arg].get();
 			continue;
@@ -315,7 +320,8 @@ TChecked<const FProperty*> FChecker::FindMember(const FExpr& Member, const FProp
 	{
 		Known += (Known.empty() ? "" : ", ") + Utf8(Each->GetName());
 	}
-	return Context.Refuse(Member.Pos, TypeName(BaseType) + " has no member '" + Member.Text + "'" + (Known.empty() ? std::string() : "; its members are " + Known));
+	return Context.Refuse(
+		Member.Pos, TypeName(BaseType) + " has no member '" + Member.Text + "'" + (Known.empty() ? std::string() : "; its members are " + Known));
 }
 
 TChecked<UEnum*> FChecker::FindEnumNamed(const FExpr& Enumerator) const
@@ -343,12 +349,14 @@ TChecked<const UFunction*> FChecker::FindBindTarget(const FExpr& NameArg, const 
 	const UFunction* Target = Class->FindFunctionByName(FName(NameArg.Text.c_str()));
 	if (!Target)
 	{
-		return Context.Refuse(NameArg.Pos, Utf8(Class->GetName()) + " has no function '" + NameArg.Text + "'" + DidYouMean(NearestNames(NameArg.Text, FunctionNamesOf(Class))));
+		return Context.Refuse(
+			NameArg.Pos, Utf8(Class->GetName()) + " has no function '" + NameArg.Text + "'" + DidYouMean(NearestNames(NameArg.Text, FunctionNamesOf(Class))));
 	}
 	return Target;
 }
 
-TChecked<UFunction*> FChecker::SelectBinder(const FExpr& Call, const FProperty* Expected, const FReceiver& Receiver, const FProperty* ObjectType, const UFunction* Target) const
+TChecked<UFunction*> FChecker::SelectBinder(
+	const FExpr& Call, const FProperty* Expected, const FReceiver& Receiver, const FProperty* ObjectType, const UFunction* Target) const
 {
 	const TArray<UFunction*> Binders = KorvikReflection::GetDelegateBinders();
 	auto Made = [](const UFunction* Binder) { return Binder->GetReturnProperty(); };
@@ -407,7 +415,8 @@ TChecked<UFunction*> FChecker::SelectBinder(const FExpr& Call, const FProperty* 
 			return Context.Refuse(NameArg.Pos, Function + " does not take what " + AllMade + " passes");
 		}
 		const FProperty* Delegate = Made(Chosen);
-		return Context.Refuse(NameArg.Pos, Function + " does not take what " + TypeName(Delegate) + " passes: " + Utf8(Delegate->SignatureFunction->GetSignatureText()));
+		return Context.Refuse(
+			NameArg.Pos, Function + " does not take what " + TypeName(Delegate) + " passes: " + Utf8(Delegate->SignatureFunction->GetSignatureText()));
 	}
 	return Chosen;
 }

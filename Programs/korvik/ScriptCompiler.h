@@ -101,7 +101,8 @@ public:
 	// The binder that makes the delegate a Bind(object, "Function") call stands for: the one whose
 	// delegate the receiver wants, else the only one, else the one whose signature Target (the bound
 	// function of an object of ObjectType; null for a null object) takes.
-	TChecked<UFunction*> SelectBinder(const FExpr& Call, const FProperty* Expected, const FReceiver& Receiver, const FProperty* ObjectType, const UFunction* Target) const;
+	TChecked<UFunction*> SelectBinder(
+		const FExpr& Call, const FProperty* Expected, const FReceiver& Receiver, const FProperty* ObjectType, const UFunction* Target) const;
 	// The object's function that a binding names (null for a null object).
 	TChecked<const UFunction*> FindBindTarget(const FExpr& NameArg, const FProperty* ObjectType, bool bNullObject) const;
 
@@ -137,8 +138,8 @@ private:
 // the checker, the literal filler and the printer all read this table.
 struct FLiteralForm
 {
-	const char* CppName;            // the record: "FBox"
-	const char* Shape;              // how a script writes it, for messages: "Box((min), (max))"
+	const char* CppName; // the record: "FBox"
+	const char* Shape; // how a script writes it, for messages: "Box((min), (max))"
 	std::vector<std::string> Items; // what the call takes, in positional order
 	// Fills a constructed value from the items the call gave (null where omitted).
 	FChecked (*Fill)(FLiteralFiller& Filler, const FExpr& Call, const std::vector<const FExpr*>& Items, void* Memory);
