@@ -1,4 +1,5 @@
 #include "HostLibrary.h"
+#include "Components/SplineComponent.h"
 #include <filesystem>
 #include <mutex>
 
@@ -31,3 +32,16 @@ std::string SetScriptFolder(const std::string& Folder)
 	return Previous;
 }
 } // namespace KorvikHost
+
+// ---- Splines ----
+
+USplineComponent* UKorvikHostLibrary::NewSpline(TArray<FVector> Points, FTransform Transform, bool ClosedLoop)
+{
+	USplineComponent* Spline = NewObject<USplineComponent>();
+	Spline->SetRelativeTransform(Transform);
+	Spline->SetClosedLoop(ClosedLoop);
+	Spline->SetSplinePoints(Points, ESplineCoordinateSpace::Local);
+	return Spline;
+}
+
+KORVIK_FUNCTION(UKorvikHostLibrary, NewSpline, 0, "TArray<FVector> Points, FTransform Transform, bool ClosedLoop")

@@ -20,6 +20,7 @@ std::string SetScriptFolder(const std::string& Folder);
 class UKorvikEventSink;
 class UProceduralMeshComponent;
 class USkeletalMeshComponent;
+class USplineComponent;
 
 class UKorvikHostLibrary : public UBlueprintFunctionLibrary
 {
@@ -38,4 +39,9 @@ public:
 	static USkeletalMeshComponent* NewDemoSkeletalMesh();
 	// Turns a bone relative to its parent, keeping its reference offset; false for no component or bone.
 	static bool SetBoneLocalRotation(USkeletalMeshComponent* Mesh, FName Bone, FRotator Rotation);
+
+	// ---- Splines (HostLibrary.cpp) ----
+	// A spline through Points, given in its own space, placed in the world by Transform; automatic
+	// tangents, and a segment back to the first point when ClosedLoop is set.
+	static USplineComponent* NewSpline(TArray<FVector> Points, FTransform Transform, bool ClosedLoop);
 };
