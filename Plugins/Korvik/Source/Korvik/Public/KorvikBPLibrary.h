@@ -79,8 +79,10 @@ public:
 	static FVector2D TriInterpVector2D(FVector& Point, FVector& A, FVector& B, FVector& C, FVector2D& VA, FVector2D& VB, FVector2D& VC);
 
 	// ---- Point tests, projections and intersections (KorvikPointTests.cpp) ----
-	// Inside when the three edge values, measured along the triangle's TriNormal, are positive (no
-	// starting point: 0 is outside) or not negative (with a starting point other than (0, 0, 0)).
+	// Inside when the three edge values are positive (no starting point: 0 is outside) or not negative
+	// (with a starting point other than (0, 0, 0)). An edge value is the component sum of the edge's
+	// cross product, negated when the TriNormal's component sum is negative, and the cross product
+	// along the TriNormal when that sum is 0; a zero-area triangle contains nothing.
 	// Outside, ClosestSide (0 = A-B, 1 = B-C, 2 = C-A) and Out name the first failing edge and a point
 	// on it; inside, Out = Point and ClosestSide is the side with the smallest value.
 	static bool PointInsideTriangle(FVector& OptionalStartingPoint, FVector& Point, FVector& A, FVector& B, FVector& C, int32& ClosestSide, FVector& Out, bool ClampToTri);
