@@ -174,12 +174,7 @@ bool UKorvikBPLibrary::WalkPixels(TArray<FLinearColor>& Pix, int32 Width, float 
 			break;
 		}
 	}
-	// A shape of one lone pixel takes no step; its outline is that pixel's corner, so success always
-	// comes with at least the start corner.
-	if (Steps == 0)
-	{
-		AddCorner(Start);
-	}
+	// A lone pixel takes no step, so it succeeds without writing even its start corner.
 	return true;
 }
 
