@@ -8,6 +8,8 @@ namespace
 // most this many, so bad input cannot exhaust memory.
 constexpr int64 MaxInsertedPoints = 1 << 22;
 
+// Each long segment's new points go directly before its end point; the loop is rebuilt in one pass,
+// so the cost stays linear in the points written.
 void SplitLongSegments(TArray<FVector>& Loop, const TArray<FVector>& Source, float Amount)
 {
 	const int32 Num = Source.Num();
@@ -19,6 +21,9 @@ void SplitLongSegments(TArray<FVector>& Loop, const TArray<FVector>& Source, flo
 	{
 		return; // coincident points or non-finite input: nothing to split
 	}
+	// The number of new points before each point, so the result is allocated once.
+	TArray<int32> Counts;
+	Counts.Init(0, Num);
 	int64 Inserted = 0;
 	for (int32 Index = 0; Index < Num; ++Index)
 	{
@@ -31,21 +36,30 @@ void SplitLongSegments(TArray<FVector>& Loop, const TArray<FVector>& Source, flo
 		const int64 Count = FMath::Min<int64>(static_cast<int64>(FMath::Min(Pieces, 2147483646.0)), MaxInsertedPoints - Inserted);
 		if (Count <= 0)
 		{
-			break;
+			break; // the budget is spent: later segments stay as they are
 		}
-		const FVector& From = Source[Index == 0 ? Num - 1 : Index - 1];
-		const FVector Delta = Source[Index] - From;
-		const int32 At = Index + static_cast<int32>(Inserted);
-		TArray<FVector> NewPoints;
-		NewPoints.Reserve(static_cast<int32>(Count));
-		for (int64 Piece = 1; Piece <= Count; ++Piece)
-		{
-			const float Fraction = static_cast<float>(Piece) / static_cast<float>(Count + 1);
-			NewPoints.Add(From + Delta * Fraction);
-		}
-		std::vector<FVector>& Storage = Loop.GetStdVector();
-		Storage.insert(Storage.begin() + At, NewPoints.begin(), NewPoints.end());
+		Counts[Index] = static_cast<int32>(Count);
 		Inserted += Count;
+	}
+	if (Inserted == 0)
+	{
+		return;
+	}
+	Loop.Reset(Num + static_cast<int32>(Inserted));
+	for (int32 Index = 0; Index < Num; ++Index)
+	{
+		const int32 Count = Counts[Index];
+		if (Count > 0)
+		{
+			const FVector& From = Source[Index == 0 ? Num - 1 : Index - 1];
+			const FVector Delta = Source[Index] - From;
+			for (int64 Piece = 1; Piece <= Count; ++Piece)
+			{
+				const float Fraction = static_cast<float>(Piece) / static_cast<float>(Count + 1);
+				Loop.Add(From + Delta * Fraction);
+			}
+		}
+		Loop.Add(Source[Index]);
 	}
 }
 
