@@ -192,7 +192,12 @@ TEST(PreProcessLoop, LeavesShortLoopsAndBadSettingsAlone)
 TEST(PreProcessLoop, HugeAmountIsBoundedAndNaNPointsDoNotCrash)
 {
 	TArray<FVector> Loop = Square();
-	UKorvikBPLibrary::PreProcessLoop(Loop, LoopPreProcessType::E_Uniform, 1.e30f);
+	{
+		FLogCapture Log;
+		UKorvikBPLibrary::PreProcessLoop(Loop, LoopPreProcessType::E_Uniform, 1.e30f);
+		EXPECT_TRUE(Log.Contains("PreProcessLoop: E_Uniform adds at most 4194304 points; from segment 0 on")) << "the budget says why";
+		EXPECT_EQ(Log.Lines.size(), 1u) << "said once";
+	}
 	EXPECT_LE(Loop.Num(), 4 + (1 << 22));
 
 	const float NaN = std::numeric_limits<float>::quiet_NaN();

@@ -1,6 +1,7 @@
 // Reshaping point loops: splitting long segments, halving all of them, merging points per grid cell,
 // dropping points where the loop runs straight on, and completing a half loop by its mirror image.
 #include "KorvikBPLibrary.h"
+#include "KorvikLog.h"
 
 namespace
 {
@@ -25,6 +26,7 @@ void SplitLongSegments(TArray<FVector>& Loop, const TArray<FVector>& Source, flo
 	TArray<int32> Counts;
 	Counts.Init(0, Num);
 	int64 Inserted = 0;
+	bool bBudgetSpent = false;
 	for (int32 Index = 0; Index < Num; ++Index)
 	{
 		const float Dist = Dists[Index];
@@ -33,7 +35,14 @@ void SplitLongSegments(TArray<FVector>& Loop, const TArray<FVector>& Source, flo
 			continue;
 		}
 		const double Pieces = FMath::FloorToFloat(Dist / SegmentLength);
-		const int64 Count = FMath::Min<int64>(static_cast<int64>(FMath::Min(Pieces, 2147483646.0)), MaxInsertedPoints - Inserted);
+		const int64 Wanted = static_cast<int64>(FMath::Min(Pieces, 2147483646.0));
+		const int64 Count = FMath::Min<int64>(Wanted, MaxInsertedPoints - Inserted);
+		if (Count < Wanted && !bBudgetSpent)
+		{
+			bBudgetSpent = true;
+			UE_LOG(LogKorvik, Warning, "PreProcessLoop: E_Uniform adds at most %lld points; from segment %d on, segments are cut coarser or kept whole",
+				static_cast<long long>(MaxInsertedPoints), Index);
+		}
 		if (Count <= 0)
 		{
 			break; // the budget is spent: later segments stay as they are
