@@ -24,6 +24,22 @@ void ExpectVectorNear(const FVector& Actual, const FVector& Expected, const char
 }
 
 const FVector Marker(-77.f, -77.f, -77.f);
+
+// Corners within 10 of the origin and barycentric weights a little beyond the triangle's edges.
+struct FRandomTriangles
+{
+	std::mt19937 Engine;
+	std::uniform_real_distribution<float> Range{-10.f, 10.f};
+	std::uniform_real_distribution<float> Weights{-0.3f, 1.f};
+	explicit FRandomTriangles(uint32_t Seed) : Engine(Seed) {}
+	float Coordinate() { return Range(Engine); }
+	float Weight() { return Weights(Engine); }
+	FVector Vector()
+	{
+		const float X = Coordinate(), Y = Coordinate(), Z = Coordinate();
+		return FVector(X, Y, Z);
+	}
+};
 } // namespace
 
 TEST(LineIntersect3D, NearestPointOfLineAAndTheOutsideSegmentBFlag)
@@ -166,23 +182,17 @@ TEST(PointInsideTriangle, PositiveSumTrianglesKeepTheComponentSumOrder)
 {
 	// Where the component sum of the edge cross products was already right (positive-sum normal,
 	// point in the plane), the verdict and the closest side are unchanged.
-	std::mt19937 Engine(11);
-	std::uniform_real_distribution<float> Range(-10.f, 10.f);
-	std::uniform_real_distribution<float> Weight(-0.3f, 1.f);
-	auto RandomVector = [&] {
-		const float X = Range(Engine), Y = Range(Engine), Z = Range(Engine);
-		return FVector(X, Y, Z);
-	};
+	FRandomTriangles Random(11);
 	auto Sum = [](const FVector& V) { return V.X + V.Y + V.Z; };
 	int32 Checked = 0;
 	for (int32 Index = 0; Index < 4000; ++Index)
 	{
-		FVector A = RandomVector(), B = RandomVector(), C = RandomVector();
+		FVector A = Random.Vector(), B = Random.Vector(), C = Random.Vector();
 		if (Sum(UKorvikBPLibrary::TriNormal(A, B, C)) < 0.1f)
 		{
 			continue;
 		}
-		const float WB = Weight(Engine), WC = Weight(Engine);
+		const float WB = Random.Weight(), WC = Random.Weight();
 		FVector P = A + (B - A) * WB + (C - A) * WC;
 		const float L = Sum((B - P) ^ (A - P)), M = Sum((C - P) ^ (B - P)), O = Sum((A - P) ^ (C - P));
 		const float Scale = FMath::Max3(FMath::Abs(L), FMath::Abs(M), FMath::Abs(O));
@@ -277,26 +287,20 @@ TEST(PointInsideTriangle, ComponentSumRuleInAndOffThePlaneInBothModes)
 	// Random triangles of either winding, points in and off their planes, with and without a start:
 	// every output is exactly the documented one, a negative-sum triangle giving what its reverse
 	// winding would with the values' signs flipped.
-	std::mt19937 Engine(23);
-	std::uniform_real_distribution<float> Range(-10.f, 10.f);
-	std::uniform_real_distribution<float> Weight(-0.3f, 1.f);
-	auto RandomVector = [&] {
-		const float X = Range(Engine), Y = Range(Engine), Z = Range(Engine);
-		return FVector(X, Y, Z);
-	};
+	FRandomTriangles Random(23);
 	int32 Windings[2] = {0, 0};
 	int32 Verdicts[2] = {0, 0};
 	for (int32 Index = 0; Index < 4000; ++Index)
 	{
-		FVector A = RandomVector(), B = RandomVector(), C = RandomVector();
+		FVector A = Random.Vector(), B = Random.Vector(), C = Random.Vector();
 		const FVector N = UKorvikBPLibrary::TriNormal(A, B, C);
 		const float NormalSum = N.X + N.Y + N.Z;
 		if (NormalSum == 0.f)
 		{
 			continue;
 		}
-		const float WB = Weight(Engine), WC = Weight(Engine);
-		const float Height = Index % 2 ? Range(Engine) : 0.f;
+		const float WB = Random.Weight(), WC = Random.Weight();
+		const float Height = Index % 2 ? Random.Coordinate() : 0.f;
 		FVector P = A + (B - A) * WB + (C - A) * WC + N * Height;
 		FVector Start = Index % 3 == 0 ? FVector(0, 0, 0) : A + (B - A) * 0.3f + (C - A) * 0.3f;
 		const bool bClamp = Index % 5 < 2;
