@@ -5,6 +5,18 @@
 #include "KorvikTypes.h"
 #include "Kismet/BlueprintFunctionLibrary.h"
 
+#include <string>
+
+// A relative path that a script gives a host maker (an image file, say) names a file beside the
+// script, as in other scripting tools; the library's own file operations keep folder and name as given.
+namespace KorvikHost
+{
+// Path as a host maker should open it: joined to the running script's folder when it is relative.
+FString ResolveScriptPath(const FString& Path);
+// The folder relative paths resolve against (empty: the working folder); returns the previous one.
+std::string SetScriptFolder(const std::string& Folder);
+} // namespace KorvikHost
+
 class UKorvikEventSink;
 class UProceduralMeshComponent;
 class USkeletalMeshComponent;
