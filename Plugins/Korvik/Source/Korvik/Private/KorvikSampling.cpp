@@ -136,6 +136,7 @@ struct FWeightWalk
 {
 	uint64 Identity = 0;
 	uint64 Revision = 0;
+	int32 Total = 0; // the map's recorded total weight
 	std::vector<int32> Keys;
 	std::vector<int64> HighestTotal;
 
@@ -158,16 +159,33 @@ struct FWeightWalk
 			Keys.push_back(Pair.Key);
 			HighestTotal.push_back(Highest);
 		}
+		BlockEnds.clear();
+		for (size_t End = BlockSize; End < HighestTotal.size() + BlockSize; End += BlockSize)
+		{
+			BlockEnds.push_back(HighestTotal[std::min(End, HighestTotal.size()) - 1]);
+		}
 	}
 
 	bool Describes(const TMap<int32, int32>& Map) const { return Identity == Map.GetIdentity() && Revision == Map.GetRevision(); }
 
-	// The key the walk stops at for Target, or 0 when the walk runs out.
+	// The key the walk stops at for Target, or 0 when the walk runs out. The search first finds the
+	// block of entries from the small list of block ends, then the entry within the block, so a
+	// draw touches few cache lines however long the map.
 	int32 Choose(int64 Target) const
 	{
-		const auto Found = std::upper_bound(HighestTotal.begin(), HighestTotal.end(), Target);
-		return Found == HighestTotal.end() ? 0 : Keys[static_cast<size_t>(Found - HighestTotal.begin())];
+		const auto Block = std::upper_bound(BlockEnds.begin(), BlockEnds.end(), Target);
+		if (Block == BlockEnds.end())
+		{
+			return 0;
+		}
+		const size_t First = static_cast<size_t>(Block - BlockEnds.begin()) * BlockSize;
+		const size_t Last = std::min(First + BlockSize, HighestTotal.size());
+		const auto Found = std::upper_bound(HighestTotal.begin() + static_cast<std::ptrdiff_t>(First), HighestTotal.begin() + static_cast<std::ptrdiff_t>(Last), Target);
+		return Keys[static_cast<size_t>(Found - HighestTotal.begin())];
 	}
+
+	static constexpr size_t BlockSize = 32;
+	std::vector<int64> BlockEnds; // the highest total at the last entry of each block
 };
 
 // Long enough maps only: below this a walk costs less than building the search.
@@ -177,20 +195,30 @@ constexpr int32 MinEntriesForSearch = 64;
 int32 UKorvikBPLibrary::WeightedRandom(TMap<int32, int32>& Map, int32 Seed)
 {
 	const TMap<int32, int32>& Weights = Map; // reading through it keeps the map's revision
-	if (!Weights.Contains(TotalWeightKey))
+	thread_local FWeightWalk Walk;
+	const bool bSearch = Weights.Num() >= MinEntriesForSearch;
+	int32 Total = 0;
+	if (bSearch && Walk.Describes(Weights))
 	{
-		uint32 Sum = 0; // wraps as 32-bit arithmetic does
-		for (const auto& Pair : Weights)
-		{
-			if (Pair.Key >= 0)
-			{
-				Sum += static_cast<uint32>(Pair.Value);
-			}
-		}
-		Map.Add(TotalWeightKey, static_cast<int32>(Sum));
-		Map.Add(EntryCountKey, Map.Num());
+		Total = Walk.Total; // the map is as it was when its total was read
 	}
-	const int32 Total = Weights.FindChecked(TotalWeightKey);
+	else
+	{
+		if (!Weights.Contains(TotalWeightKey))
+		{
+			uint32 Sum = 0; // wraps as 32-bit arithmetic does
+			for (const auto& Pair : Weights)
+			{
+				if (Pair.Key >= 0)
+				{
+					Sum += static_cast<uint32>(Pair.Value);
+				}
+			}
+			Map.Add(TotalWeightKey, static_cast<int32>(Sum));
+			Map.Add(EntryCountKey, Map.Num());
+		}
+		Total = Weights.FindChecked(TotalWeightKey);
+	}
 	int64 Target = 0;
 	if (Total > 0)
 	{
@@ -201,12 +229,12 @@ int32 UKorvikBPLibrary::WeightedRandom(TMap<int32, int32>& Map, int32 Seed)
 	{
 		Target = Seed;
 	}
-	if (Weights.Num() >= MinEntriesForSearch)
+	if (bSearch)
 	{
-		thread_local FWeightWalk Walk;
 		if (!Walk.Describes(Weights))
 		{
 			Walk.Build(Weights);
+			Walk.Total = Total;
 		}
 		return Walk.Choose(Target);
 	}
