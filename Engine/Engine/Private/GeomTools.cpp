@@ -81,22 +81,20 @@ private:
 };
 } // namespace
 
-bool FGeomTools::PointInTriangle(const FVector& A, const FVector& B, const FVector& C, const FVector& P, float InsideTolerance)
+FPointInTriangleTest::FPointInTriangleTest(const FVector& A, const FVector& B, const FVector& C)
 {
 	const FVector* Corners[3] = {&A, &B, &C};
 	for (int32 Edge = 0; Edge < 3; ++Edge)
 	{
-		const FVector& Start = *Corners[Edge];
-		const FVector& End = *Corners[(Edge + 1) % 3];
-		const FVector& Opposite = *Corners[(Edge + 2) % 3];
-		const FVector Along = End - Start;
-		const float Side = (Along ^ (P - Start)) | (Along ^ (Opposite - Start));
-		if (!(Side >= -InsideTolerance))
-		{
-			return false;
-		}
+		Start[Edge] = *Corners[Edge];
+		Along[Edge] = *Corners[(Edge + 1) % 3] - Start[Edge];
+		Inward[Edge] = Along[Edge] ^ (*Corners[(Edge + 2) % 3] - Start[Edge]);
 	}
-	return true;
+}
+
+bool FGeomTools::PointInTriangle(const FVector& A, const FVector& B, const FVector& C, const FVector& P, float InsideTolerance)
+{
+	return FPointInTriangleTest(A, B, C).Contains(P, InsideTolerance);
 }
 
 void FGeomTools::ProjectEdges(TArray<FUtilEdge2D>& Out2DEdges, FMatrix& ToWorld, const TArray<FUtilEdge3D>& In3DEdges, const FPlane& InPlane)

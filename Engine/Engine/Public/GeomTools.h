@@ -46,6 +46,30 @@ struct FUtilPoly2D
 	TArray<FUtilVertex2D> Verts;
 };
 
+// The point-in-triangle test of FGeomTools::PointInTriangle with the parts that depend only on the
+// triangle worked out once, for testing many points against one triangle; same results bit for bit.
+class FPointInTriangleTest
+{
+public:
+	FPointInTriangleTest(const FVector& A, const FVector& B, const FVector& C);
+	bool Contains(const FVector& P, float InsideTolerance = 0.f) const
+	{
+		for (int32 Edge = 0; Edge < 3; ++Edge)
+		{
+			if (!(((Along[Edge] ^ (P - Start[Edge])) | Inward[Edge]) >= -InsideTolerance))
+			{
+				return false;
+			}
+		}
+		return true;
+	}
+
+private:
+	FVector Start[3];
+	FVector Along[3];
+	FVector Inward[3]; // edge x (opposite corner - edge start)
+};
+
 struct FGeomTools
 {
 	// Whether P lies on the inner side of all three edges of A, B, C, measured in 3D: for each edge,

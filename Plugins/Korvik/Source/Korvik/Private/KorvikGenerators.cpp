@@ -54,24 +54,38 @@ FMeshData UKorvikBPLibrary::GenerateDisk(int32 NPoints, float Radius, int32 Segm
 	const float Step = 360.f / static_cast<float>(N);
 	const float RingRadius = Radius * (1.f / static_cast<float>(S));
 	const float RingUVRadius = 0.5f * (1.f / static_cast<float>(S));
-	// Column by column, so each angle's rotation is built once for all rings.
-	for (int32 J = 0; J <= N; ++J)
+	// Each angle's rotation is built once for all rings; a block of angles at a time keeps the writes
+	// of each ring together.
+	constexpr int32 BlockSize = 64;
+	FMatrix Rotations[BlockSize];
+	for (int32 BlockStart = 0; BlockStart <= N; BlockStart += BlockSize)
 	{
-		const FRotationMatrix Rotation(FRotator(0.f, static_cast<float>(J) * Step, 0.f));
+		const int32 BlockEnd = FMath::Min(BlockStart + BlockSize - 1, N);
+		for (int32 J = BlockStart; J <= BlockEnd; ++J)
+		{
+			Rotations[J - BlockStart] = FRotationMatrix(FRotator(0.f, static_cast<float>(J) * Step, 0.f));
+		}
 		for (int32 K = 1; K <= S; ++K)
 		{
-			const int32 Index = 1 + (K - 1) * (N + 1) + J;
-			Disk.Verts[Index] = Rotation.TransformVector(FVector(static_cast<float>(K) * RingRadius, 0.f, 0.f));
-			const FVector UV = Rotation.TransformVector(FVector(static_cast<float>(K) * RingUVRadius, 0.f, 0.f));
-			Disk.UVs[Index] = FVector2D(0.5f + UV.X, 0.5f + UV.Y);
+			const FVector Arm(static_cast<float>(K) * RingRadius, 0.f, 0.f);
+			const FVector UVArm(static_cast<float>(K) * RingUVRadius, 0.f, 0.f);
+			const int32 RingStart = 1 + (K - 1) * (N + 1);
+			for (int32 J = BlockStart; J <= BlockEnd; ++J)
+			{
+				const FMatrix& Rotation = Rotations[J - BlockStart];
+				Disk.Verts[RingStart + J] = Rotation.TransformVector(Arm);
+				const FVector UV = Rotation.TransformVector(UVArm);
+				Disk.UVs[RingStart + J] = FVector2D(0.5f + UV.X, 0.5f + UV.Y);
+			}
 		}
 	}
 
-	Disk.Tris.Reserve(static_cast<int32>(NumIndices));
-	auto AddTri = [&Disk](int32 A, int32 B, int32 C) {
-		Disk.Tris.Add(A);
-		Disk.Tris.Add(B);
-		Disk.Tris.Add(C);
+	Disk.Tris.SetNum(static_cast<int32>(NumIndices));
+	int32* Out = Disk.Tris.GetData();
+	auto AddTri = [&Out](int32 A, int32 B, int32 C) {
+		*Out++ = A;
+		*Out++ = B;
+		*Out++ = C;
 	};
 	for (int32 J = 2; J <= N; ++J)
 	{

@@ -99,12 +99,14 @@ public:
 private:
 	int32 FindVertexInside(const FVector& A, const FVector& B, const FVector& C, int32 PrevPos, int32 Pos, int32 NextPos) const
 	{
+		const FPointInTriangleTest Ear(A, B, C);
 		const int32 Num = Loop.Num();
+		const int32* Entries = Loop.GetData();
 		for (int32 Other = 0; Other < Num; ++Other)
 		{
-			if (Other != PrevPos && Other != Pos && Other != NextPos && FGeomTools::PointInTriangle(A, B, C, Verts[Loop[Other]], 0.f))
+			if (Other != PrevPos && Other != Pos && Other != NextPos && Ear.Contains(Verts[Entries[Other]]))
 			{
-				return Loop[Other];
+				return Entries[Other];
 			}
 		}
 		return INDEX_NONE;

@@ -95,6 +95,18 @@ void CutRecord(FMeshData& Record, const FPlane& Plane, FMeshData* Far, TArray<FU
 	{
 		FarSide.Remap.Init(INDEX_NONE, NumVerts);
 	}
+	// Room for every vertex on one side, so the halves do not grow step by step.
+	for (FMeshData* Mesh : {&NearMesh, Far})
+	{
+		if (Mesh)
+		{
+			Mesh->Verts.Reserve(NumVerts);
+			Mesh->Tris.Reserve(Record.Tris.Num());
+			Mesh->Normals.Reserve(Has.bNormals ? NumVerts : 0);
+			Mesh->UVs.Reserve(Has.bUVs ? NumVerts : 0);
+			Mesh->Colors.Reserve(Has.bColors ? NumVerts : 0);
+		}
+	}
 	TArray<float> Dist;
 	Dist.SetNum(NumVerts);
 	for (int32 Vertex = 0; Vertex < NumVerts; ++Vertex)
