@@ -105,6 +105,11 @@ TEST(GeomTools, SegmentsChainIntoClockwisePolygonsWhateverTheirDirection)
 			EXPECT_EQ(Polys[0].Verts[0].Color, FColor(255, 255, 255, 255));
 		}
 	}
+	// Without a tolerance equal ends still join.
+	TArray<FUtilPoly2D> Exact;
+	FGeomTools::Build2DPolysFromEdges(Exact, SquareOutline(true, 0.f), FColor(255, 255, 255, 255), 0.f);
+	ASSERT_EQ(Exact.Num(), 1);
+	EXPECT_EQ(Exact[0].Verts.Num(), 4);
 	// The same outline the other way round still comes out clockwise.
 	TArray<FUtilEdge2D> Reversed = SquareOutline(false, 0.f);
 	for (FUtilEdge2D& Edge : Reversed)

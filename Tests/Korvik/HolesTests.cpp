@@ -46,7 +46,7 @@ double AreaAlong(const FMeshData& Mesh, const FVector& Normal, int32 FirstTri = 
 
 // The plain scan, restarted at the first corner after every ear, with no shortcuts: what the library's
 // clippers must reproduce triangle for triangle.
-TArray<int32> PlainEarClip(const TArray<FVector>& Verts, int32 First, const FVector& Normal, bool bXYTurn, int32 FanLimit)
+TArray<int32> PlainEarClip(const TArray<FVector>& Verts, int32 First, const FVector& Normal, bool bXYTurn, int32 FanLimit, int32* OutClearings = nullptr)
 {
 	TArray<int32> Loop;
 	for (int32 Index = First; Index < Verts.Num(); ++Index)
@@ -91,6 +91,10 @@ TArray<int32> PlainEarClip(const TArray<FVector>& Verts, int32 First, const FVec
 			{
 				Counts.Init(0, Verts.Num());
 				bCounted = false;
+				if (OutClearings)
+				{
+					++*OutClearings;
+				}
 				continue;
 			}
 			break;
@@ -142,14 +146,16 @@ TEST(FillHoleLoop, LongPolygonsMatchThePlainScan)
 		float Inner;
 		int32 FanLimit;
 	};
-	const FCase Cases[] = {{60, 10.f, 0}, {60, 4.f, 0}, {60, 4.f, 2}, {45, 7.f, 1}};
+	const FCase Cases[] = {{60, 10.f, 0}, {60, 4.f, 0}, {60, 4.f, 2}, {45, 7.f, 1}, {40, 10.f, 1}};
+	int32 Clearings = 0;
 	for (const FCase& Case : Cases)
 	{
 		FMeshData Shape = Star(Case.Tips, 10.f, Case.Inner, true);
 		const FMeshData Filled = UKorvikBPLibrary::FillHoleLoop(Shape, 20.f, Case.FanLimit);
-		EXPECT_EQ(Filled.Tris, PlainEarClip(Shape.Verts, 0, FVector(0.f, 0.f, 1.f), true, Case.FanLimit)) << Case.Tips << " tips, inner " << Case.Inner;
+		EXPECT_EQ(Filled.Tris, PlainEarClip(Shape.Verts, 0, FVector(0.f, 0.f, 1.f), true, Case.FanLimit, &Clearings)) << Case.Tips << " tips, inner " << Case.Inner;
 		EXPECT_EQ(Filled.Tris.Num(), (Shape.Verts.Num() - 2) * 3);
 	}
+	EXPECT_GT(Clearings, 0) << "some case must get stuck on its fan limit and start the counts again";
 	// Clockwise input gets no triangles but the new attributes.
 	FMeshData Clockwise = Star(5, 10.f, 10.f, false);
 	const FMeshData Filled = UKorvikBPLibrary::FillHoleLoop(Clockwise, 20.f, 0);
