@@ -3,6 +3,7 @@
 #include "KorvikBPLibrary.h"
 #include "KorvikTestHelpers.h"
 #include <cmath>
+#include <random>
 
 using KorvikTestCompare::IsWellFormed;
 
@@ -239,6 +240,40 @@ TEST(TriangulatePoly, StarsAndPolygonsMatchThePlainScanAboutAnyNormal)
 		const bool bFilled = UKorvikBPLibrary::TriangulatePoly(Tilted, 2, Normal);
 		EXPECT_EQ(bFilled, Expected.Num() == 3 * 98) << Inner;
 		EXPECT_EQ(Tilted.Tris, bFilled ? Expected : TArray<int32>()) << Inner;
+	}
+}
+
+TEST(EarClipping, IrregularOutlinesMatchThePlainScan)
+{
+	// Star-shaped outlines of random radii, and tangled ones whose angles are jumbled too. In a tangled
+	// outline an ear can be blocked by a vertex that is later cut away while the ear's neighbours stay,
+	// which is where remembering a rejection could go wrong.
+	std::mt19937 Random(12345);
+	std::uniform_real_distribution<float> Radius(1.f, 10.f);
+	std::uniform_real_distribution<double> Jumble(-0.6, 0.6);
+	for (int32 Case = 0; Case < 120; ++Case)
+	{
+		const int32 Num = 8 + Case / 2;
+		const bool bTangled = Case % 2 == 1;
+		FMeshData Counter, Clockwise;
+		for (int32 Index = 0; Index < Num; ++Index)
+		{
+			const double Angle = 2.0 * KorvikTestShapes::Pi * (Index + (bTangled ? Jumble(Random) * 3.0 : 0.0)) / Num;
+			const float R = Radius(Random);
+			Counter.Verts.Add(FVector(R * static_cast<float>(std::cos(Angle)), R * static_cast<float>(std::sin(Angle)), 0.f));
+		}
+		for (int32 Index = Num - 1; Index >= 0; --Index)
+		{
+			Clockwise.Verts.Add(Counter.Verts[Index]);
+		}
+		const int32 FanLimit = Case % 3;
+		const FMeshData Filled = UKorvikBPLibrary::FillHoleLoop(Counter, 10.f, FanLimit);
+		EXPECT_EQ(Filled.Tris, PlainEarClip(Counter.Verts, 0, FVector(0.f, 0.f, 1.f), true, FanLimit)) << "fill, case " << Case;
+		FVector Up(0.f, 0.f, 1.f);
+		const TArray<int32> Expected = PlainEarClip(Clockwise.Verts, 0, Up, false, 0);
+		const bool bFilled = UKorvikBPLibrary::TriangulatePoly(Clockwise, 0, Up);
+		EXPECT_EQ(Clockwise.Tris, bFilled ? Expected : TArray<int32>()) << "triangulate, case " << Case;
+		EXPECT_EQ(bFilled, Expected.Num() == 3 * (Num - 2)) << "triangulate, case " << Case;
 	}
 }
 

@@ -47,16 +47,18 @@ TEST(MirrorMeshData, NegatesOneAxisAndReversesTheWholeIndexList)
 TEST(MirrorCutMeshData, KeptPartReflectedThenKeptPart)
 {
 	const FVector Normal(1.f, 0.f, 0.f);
-	// Wholly behind (x < 2), and wholly in front by its box: both come back reflected, then whole.
-	for (const float Offset : {-10.f, 10.f})
+	// Wholly behind the plane x = 2 by its box; and, for the plane x = -2 (which has the origin, so every
+	// box, in front), wholly in front by its box: both come back reflected, then whole.
+	const std::pair<float, float> Cases[] = {{-10.f, 2.f}, {10.f, -2.f}};
+	for (const auto& [Offset, PlaneX] : Cases)
 	{
 		FMeshData Cube = KorvikTestShapes::Cube(FVector(Offset, 0.f, 0.f), 1.f, true);
 		Cube.Time = 7.f;
-		const FMeshData Out = UKorvikBPLibrary::MirrorCutMeshData(Cube, FVector(2.f, 0.f, 0.f), Normal, false);
+		const FMeshData Out = UKorvikBPLibrary::MirrorCutMeshData(Cube, FVector(PlaneX, 0.f, 0.f), Normal, false);
 		ASSERT_EQ(Out.Verts.Num(), 16);
 		for (int32 Vertex = 0; Vertex < 8; ++Vertex)
 		{
-			EXPECT_TRUE(Out.Verts[Vertex].Equals(FVector(4.f - Cube.Verts[Vertex].X, Cube.Verts[Vertex].Y, Cube.Verts[Vertex].Z), 1e-5f));
+			EXPECT_TRUE(Out.Verts[Vertex].Equals(FVector(2.f * PlaneX - Cube.Verts[Vertex].X, Cube.Verts[Vertex].Y, Cube.Verts[Vertex].Z), 1e-5f));
 			EXPECT_EQ(Out.Verts[8 + Vertex], Cube.Verts[Vertex]);
 		}
 		TArray<int32> Expected = Cube.Tris;
