@@ -165,6 +165,50 @@ public:
 	static void AsyncMeshBoolean(int32 ID, FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB, BooleanType Type, float Tol,
 		FAsyncBooleanDelegate Completed);
 
+	// ---- Extrusions, strips and skirts (KorvikExtrude.cpp, KorvikStrips.cpp) ----
+	// Each walls a surface along Border, its outline in order. Data and Border are only read. The
+	// result starts as a copy of Data (cached box as stored); with points in Border, BorderData is
+	// reset and the far face is appended: one vertex per vertex of Data, the valid triangles of Data
+	// turned over, no colour, and a far normal or texture coordinate only where Data has one (the
+	// result's array first gets one entry per near vertex, padded with (0, 0, 1) or (0, 0)). Border
+	// points and vertices within 0.001 are matched (RediscoverVerts). A wall that would pass the int32
+	// range or about 4 GB is not built (BorderData stays reset; logged). An empty Border returns the
+	// copy and leaves BorderData alone.
+	//
+	// Moves the far face by Dir * Dist (Dir is not normalised); the far UV is (1 - U, V) unless
+	// FlipBacksideUVs is set. SeparateBorder clear: the wall is stitched from the near and far
+	// vertices of the matched points, bending the near and far normals of each segment's start.
+	// SeparateBorder set: BorderData gets two rings of the closed border (U = border length still to
+	// go / Dist, 0 when Dist is 0; V = 0 and 1), or with KeepUVsForBorder the matched vertices' UVs
+	// ((0, 0) where there is none).
+	static FMeshData ExtrudeMeshData(FMeshData& Data, TArray<FVector>& Border, FVector Dir, float Dist, FMeshData& BorderData, bool SeparateBorder,
+		bool KeepUVsForBorder, bool FlipBacksideUVs);
+	// As ExtrudeMeshData with a separate wall of PointsAlong + 1 rings (one flat ring when PointsAlong
+	// is below 1) with UVs (j / M, 0) then (j / M, 1), pushed along its normals by Inflation times
+	// 1 - clamp(x^Pow), x = |s - Dist / 2| / Dist * Multiply, s measured from the origin along Dir's
+	// axes (Multiply or Pow of 0 or NaN mean 2; a Dist of 0 moves nothing). The far UVs stay as they are.
+	static FMeshData ExtrudeMeshDataInflated(FMeshData& Data, TArray<FVector>& Border, FVector Dir, float Dist, int32 PointsAlong, float Inflation,
+		float Multiply, float Pow, FMeshData& BorderData, bool KeepUVsForBorder);
+	// Sweeps the surface along the spline (local space, constant velocity): the near face and ring 0
+	// turned by the start rotation about the origin, ring r at time r / PointsAlong in a frame that
+	// follows the spline's direction and carries its roll on, the far face at the end in the last
+	// frame. A null spline gives an empty record and leaves BorderData alone (logged).
+	static FMeshData ExtrudeMeshDataAlongSpline(USplineComponent* Spline, FMeshData& Data, TArray<FVector>& Border, int32 PointsAlong, FMeshData& BorderData,
+		bool KeepUVsForBorder);
+	// Replaces Data with a flat band of width Dist beside the polyline Loop (both sides for
+	// E_Centered; a Side outside the three counts as E_RightSided), normals (0, 0, 1), U across and V
+	// along in units of the width (0 for a zero width); AddCap adds half discs of CapNumVerts segments
+	// (0 or below means 2, odd ones one more) at both ends. The band's outline is appended to OutLoop.
+	// Fewer than 2 points change nothing. Caps that would pass the size rule are skipped (logged).
+	static void CreateStrip(FMeshData& Data, TArray<FVector>& Loop, StripSide Side, float Dist, bool AddCap, int32 CapNumVerts, TArray<FVector>& OutLoop);
+	// Hangs a band of width |Dist| on the closed Loop (Data's first border when Loop has 2 points or
+	// fewer: the caller's Loop is replaced), outside for a positive Dist. A negative Dist also moves
+	// Data's matched border vertices onto the far edge. The skirt is returned (SeparateSkirt) or
+	// appended to Data (whose normals and UVs are first given one entry per vertex) with an empty
+	// result. V = arc length / |Dist| (0 for a zero Dist), or the matched vertices' UVs with KeepUVs.
+	// A loop still of 2 points or fewer gives an empty record and leaves Data alone.
+	static FMeshData SkirtMeshData(FMeshData& Data, TArray<FVector>& Loop, float Dist, bool SeparateSkirt, bool KeepUVs);
+
 	// ---- Disks and billboards (KorvikGenerators.cpp) ----
 	// Every vertex made here gets the normal (0, 0, 1) and every triangle faces +Z.
 	// A disk in the XY plane of Segments rings (at least 1) of NPoints + 1 vertices each (the last on
