@@ -137,9 +137,18 @@ TEST(GenerateBillboard, RowsFollowTheWidthAndMissingTargetsGiveNothing)
 	EXPECT_TRUE(((Quads.Verts[16] + Quads.Verts[18]) * 0.5f).Equals(FVector(1.f, 1.f, 0.f)));
 	EXPECT_TRUE(IsWellFormed(Quads));
 
+	// Both say why the result is empty.
 	UTextureRenderTarget2D* Unsized = NewObject<UTextureRenderTarget2D>();
-	EXPECT_TRUE(KorvikTestCompare::IsEmptyRecord(UKorvikBPLibrary::GenerateBillboard(nullptr, Unsized, nullptr, 1.f)));
-	EXPECT_TRUE(KorvikTestCompare::IsEmptyRecord(UKorvikBPLibrary::GenerateBillboard(nullptr, nullptr, nullptr, 1.f)));
+	{
+		FLogCapture Log;
+		EXPECT_TRUE(KorvikTestCompare::IsEmptyRecord(UKorvikBPLibrary::GenerateBillboard(nullptr, Unsized, nullptr, 1.f)));
+		EXPECT_TRUE(Log.Contains("no render resource"));
+	}
+	{
+		FLogCapture Log;
+		EXPECT_TRUE(KorvikTestCompare::IsEmptyRecord(UKorvikBPLibrary::GenerateBillboard(nullptr, nullptr, nullptr, 1.f)));
+		EXPECT_TRUE(Log.Contains("GenerateBillboard: no render target"));
+	}
 	DestroyObject(Unsized);
 	DestroyObject(Target);
 }

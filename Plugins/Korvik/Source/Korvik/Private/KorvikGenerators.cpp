@@ -118,6 +118,7 @@ FMeshData UKorvikBPLibrary::GenerateBillboard(UObject* WorldContextObject, UText
 	FMeshData Quads;
 	if (!RT)
 	{
+		UE_LOG(LogKorvik, Warning, "GenerateBillboard: no render target; nothing is made");
 		return Quads;
 	}
 	const int64 NumPixels = static_cast<int64>(FMath::Max(RT->SizeX, 0)) * FMath::Max(RT->SizeY, 0);

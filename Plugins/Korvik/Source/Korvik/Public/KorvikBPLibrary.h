@@ -346,7 +346,7 @@ public:
 	// Draws DMI into RT, reads the pixels back and makes one quad 2 * PixelSize wide per pixel, centred
 	// at (2 * PixelSize * column, 2 * PixelSize * row, 0) and coloured with its linear colour. A null
 	// DMI reads the target as it stands; a null target, one without pixels, or one whose quads would
-	// pass the int32 range (refused with a warning) gives an empty record.
+	// pass the int32 range gives an empty record, with a warning saying which.
 	static FMeshData GenerateBillboard(UObject* WorldContextObject, UTextureRenderTarget2D* RT, UMaterialInstanceDynamic* DMI, float PixelSize);
 
 	// ---- Hole filling and polygon triangulation (KorvikHoles.cpp) ----
