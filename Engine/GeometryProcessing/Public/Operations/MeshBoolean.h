@@ -11,6 +11,8 @@
 
 #include "DynamicMesh3.h"
 
+#include <string>
+
 namespace Geometry
 {
 
@@ -66,8 +68,13 @@ public:
 
 	EMethod MethodUsed() const { return Method; }
 
+	// Why the last result is empty or only approximate, for the caller to report; empty when the
+	// inputs were combined exactly (or one of them had no triangles).
+	const std::string& GetProblem() const { return Problem; }
+
 private:
 	EMethod Method = EMethod::None;
+	std::string Problem;
 };
 
 } // namespace Geometry
