@@ -18,6 +18,7 @@
 #include "BenchPairTimer.h"
 #include "GeometryTypes.h"
 #include "KorvikBPLibrary.h"
+#include "KorvikTestShapes.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <algorithm>
@@ -48,153 +49,6 @@ void Report(benchmark::State& State, double Ours, double Peer, int32 NumTris)
 	State.counters["peer_ms"] = 1e3 * Peer / Iterations;
 	State.counters["ratio"] = Peer > 0.0 ? Ours / Peer : 0.0;
 	State.counters["ns_per_tri"] = 1e9 * Ours / Iterations / FMath::Max(NumTris, 1);
-}
-
-// A welded UV sphere of about NumTris triangles.
-FMeshData Sphere(int32 NumTris, const FVector& Centre, float Radius)
-{
-	const int32 Stacks = FMath::Max(3, static_cast<int32>(std::sqrt(NumTris / 4.0)));
-	const int32 Slices = 2 * Stacks;
-	FMeshData Mesh;
-	const float Pi = 3.14159265f;
-	Mesh.Verts.Add(Centre + FVector(0.f, 0.f, Radius));
-	for (int32 s = 1; s < Stacks; ++s)
-	{
-		for (int32 k = 0; k < Slices; ++k)
-		{
-			const float Phi = Pi * s / Stacks, Theta = 2.f * Pi * k / Slices;
-			Mesh.Verts.Add(Centre + FVector(std::sin(Phi) * std::cos(Theta), std::sin(Phi) * std::sin(Theta), std::cos(Phi)) * Radius);
-		}
-	}
-	Mesh.Verts.Add(Centre + FVector(0.f, 0.f, -Radius));
-	const int32 Bottom = Mesh.Verts.Num() - 1;
-	const auto Ring = [&](int32 s, int32 k) { return 1 + (s - 1) * Slices + (k % Slices); };
-	for (int32 k = 0; k < Slices; ++k)
-	{
-		Mesh.Tris.Append({0, Ring(1, k), Ring(1, k + 1), Bottom, Ring(Stacks - 1, k + 1), Ring(Stacks - 1, k)});
-	}
-	for (int32 s = 1; s < Stacks - 1; ++s)
-	{
-		for (int32 k = 0; k < Slices; ++k)
-		{
-			Mesh.Tris.Append({Ring(s, k), Ring(s + 1, k), Ring(s + 1, k + 1), Ring(s, k), Ring(s + 1, k + 1), Ring(s, k + 1)});
-		}
-	}
-	return Mesh;
-}
-
-// Real meshes are neither regular nor stored in sweep order: the triangles are shuffled (each
-// keeping its winding, starting at a random corner).
-FMeshData Shuffled(FMeshData Mesh, uint32 Seed)
-{
-	std::mt19937 Random(Seed);
-	const int32 NumTris = Mesh.Tris.Num() / 3;
-	TArray<int32> Order;
-	for (int32 T = 0; T < NumTris; ++T)
-	{
-		Order.Add(T);
-	}
-	std::shuffle(Order.GetData(), Order.GetData() + NumTris, Random);
-	TArray<int32> Tris;
-	for (int32 T : Order)
-	{
-		const int32 Start = static_cast<int32>(Random() % 3);
-		for (int32 K = 0; K < 3; ++K)
-		{
-			Tris.Add(Mesh.Tris[3 * T + (Start + K) % 3]);
-		}
-	}
-	Mesh.Tris = Tris;
-	return Mesh;
-}
-
-// A sphere with irregular triangle sizes: uneven rings and slices, each vertex pushed in or out.
-FMeshData NoisySphere(int32 NumTris, uint32 Seed)
-{
-	std::mt19937 Random(Seed);
-	std::uniform_real_distribution<float> Jitter(-0.35f, 0.35f);
-	std::uniform_real_distribution<float> Bump(0.97f, 1.03f);
-	const int32 Stacks = FMath::Max(3, static_cast<int32>(std::sqrt(NumTris / 4.0)));
-	const int32 Slices = 2 * Stacks;
-	const float Pi = 3.14159265f;
-	FMeshData Mesh;
-	Mesh.Verts.Add(FVector(0.f, 0.f, 1.f));
-	for (int32 s = 1; s < Stacks; ++s)
-	{
-		// Ring heights bunch towards one pole; slices are jittered by up to a third of their width.
-		const float T = static_cast<float>(s) / Stacks;
-		const float Phi = Pi * (0.6f * T + 0.4f * T * T);
-		for (int32 k = 0; k < Slices; ++k)
-		{
-			const float Theta = 2.f * Pi * (k + Jitter(Random)) / Slices;
-			Mesh.Verts.Add(FVector(std::sin(Phi) * std::cos(Theta), std::sin(Phi) * std::sin(Theta), std::cos(Phi)) * Bump(Random));
-		}
-	}
-	Mesh.Verts.Add(FVector(0.f, 0.f, -1.f));
-	const int32 Bottom = Mesh.Verts.Num() - 1;
-	const auto Ring = [&](int32 s, int32 k) { return 1 + (s - 1) * Slices + (k % Slices); };
-	for (int32 k = 0; k < Slices; ++k)
-	{
-		Mesh.Tris.Append({0, Ring(1, k), Ring(1, k + 1), Bottom, Ring(Stacks - 1, k + 1), Ring(Stacks - 1, k)});
-	}
-	for (int32 s = 1; s < Stacks - 1; ++s)
-	{
-		for (int32 k = 0; k < Slices; ++k)
-		{
-			Mesh.Tris.Append({Ring(s, k), Ring(s + 1, k), Ring(s + 1, k + 1), Ring(s, k), Ring(s + 1, k + 1), Ring(s, k + 1)});
-		}
-	}
-	return Shuffled(Mesh, Seed + 1);
-}
-
-// A torus (genus 1) of about NumTris triangles, ring radius 1, tube radius 0.4, shuffled.
-FMeshData Torus(int32 NumTris, uint32 Seed)
-{
-	const int32 Around = FMath::Max(3, static_cast<int32>(std::sqrt(NumTris / 2.0 * 2.5)));
-	const int32 Tube = FMath::Max(3, NumTris / (2 * Around));
-	const float Pi = 3.14159265f;
-	FMeshData Mesh;
-	for (int32 i = 0; i < Around; ++i)
-	{
-		for (int32 j = 0; j < Tube; ++j)
-		{
-			const float U = 2.f * Pi * i / Around, V = 2.f * Pi * j / Tube;
-			const float R = 1.f + 0.4f * std::cos(V);
-			Mesh.Verts.Add(FVector(R * std::cos(U), R * std::sin(U), 0.4f * std::sin(V)));
-		}
-	}
-	const auto At = [&](int32 i, int32 j) { return (i % Around) * Tube + (j % Tube); };
-	for (int32 i = 0; i < Around; ++i)
-	{
-		for (int32 j = 0; j < Tube; ++j)
-		{
-			Mesh.Tris.Append({At(i, j), At(i + 1, j), At(i + 1, j + 1), At(i, j), At(i + 1, j + 1), At(i, j + 1)});
-		}
-	}
-	return Shuffled(Mesh, Seed);
-}
-
-// A flat square grid of about NumTris triangles.
-FMeshData FlatGrid(int32 NumTris)
-{
-	const int32 Side = FMath::Max(1, static_cast<int32>(std::sqrt(NumTris / 2.0)));
-	FMeshData Mesh;
-	for (int32 i = 0; i <= Side; ++i)
-	{
-		for (int32 j = 0; j <= Side; ++j)
-		{
-			Mesh.Verts.Add(FVector(static_cast<float>(i), static_cast<float>(j), 0.f));
-		}
-	}
-	for (int32 i = 0; i < Side; ++i)
-	{
-		for (int32 j = 0; j < Side; ++j)
-		{
-			const int32 A = i * (Side + 1) + j, B = A + Side + 1;
-			Mesh.Tris.Append({A, B, B + 1, A, B + 1, A + 1});
-		}
-	}
-	return Mesh;
 }
 
 #if KORVIK_HAVE_GEOMETRY_PEERS
@@ -264,7 +118,11 @@ void BM_MeshBoolean_vs_CGAL(benchmark::State& State)
 {
 	const int32 Size = static_cast<int32>(State.range(0));
 	const BooleanType Type = static_cast<BooleanType>(State.range(1));
-	FMeshData A = State.range(2) == TorusShape ? Torus(Size, 3) : NoisySphere(Size, 3);
+	const int32 TorusSides = FMath::Max(3, static_cast<int32>(std::sqrt(Size / 5.0)));
+	FMeshData A = KorvikTestShapes::ShuffledTriangles(
+		State.range(2) == TorusShape ? KorvikTestShapes::Torus(FMath::Max(3, Size / (2 * TorusSides)), TorusSides, 1.f, 0.4f)
+									 : KorvikTestShapes::NoisySphere(Size, 0.03f, 3),
+		4);
 	FMeshData B = A;
 	const FTransform TransformA;
 	const FTransform TransformB(FQuat(FVector(0.36f, 0.48f, 0.8f), 25.f * 3.14159265f / 180.f), FVector(0.31f, 0.17f, 0.23f));
@@ -307,8 +165,8 @@ BENCHMARK(BM_MeshBoolean_vs_CGAL)
 // cut with as many triangles.
 void BM_MeshBoolean_Coincident_vs_Cut(benchmark::State& State)
 {
-	FMeshData Grid = Shuffled(FlatGrid(static_cast<int32>(State.range(0))), 5);
-	const float Side = Grid.Verts.Last().X;
+	FMeshData Grid = KorvikTestShapes::ShuffledTriangles(KorvikTestShapes::GridOfAbout(State.range(0)), 5);
+	const float Side = std::sqrt(static_cast<float>(Grid.Tris.Num() / 6));
 	FMeshData Box;
 	Box.Verts = {FVector(0.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(0.f, 1.f, 0.f), FVector(1.f, 1.f, 0.f), FVector(0.f, 0.f, 1.f),
 		FVector(1.f, 0.f, 1.f), FVector(0.f, 1.f, 1.f), FVector(1.f, 1.f, 1.f)};
@@ -344,7 +202,7 @@ BENCHMARK(BM_MeshBoolean_Coincident_vs_Cut)->Arg(5000)->Arg(80000)->UseManualTim
 // The hull of a mesh with its triangles, as a user calls it, against Qhull on its vertices.
 void BM_ConvexHull_vs_Qhull(benchmark::State& State)
 {
-	FMeshData Mesh = NoisySphere(static_cast<int32>(State.range(0)), 11);
+	FMeshData Mesh = KorvikTestShapes::ShuffledTriangles(KorvikTestShapes::NoisySphere(State.range(0), 0.03f, 11), 12);
 	BenchTiming::FPairTimer Timer;
 	for (auto _ : State)
 	{
@@ -382,7 +240,7 @@ BENCHMARK(BM_ConvexHull_vs_Qhull)->Arg(100000)->Arg(1000000)->UseManualTime()->U
 
 void BM_SimplifyMeshData_vs_meshopt(benchmark::State& State)
 {
-	FMeshData Input = Sphere(static_cast<int32>(State.range(0)), FVector(0.f, 0.f, 0.f), 1.f);
+	FMeshData Input = KorvikTestShapes::SphereOfAbout(static_cast<int32>(State.range(0)));
 	const int32 NumTris = Input.Tris.Num() / 3;
 	const size_t NumIndices = static_cast<size_t>(Input.Tris.Num());
 	const unsigned int* Indices = reinterpret_cast<const unsigned int*>(Input.Tris.GetData());
@@ -407,7 +265,7 @@ BENCHMARK(BM_SimplifyMeshData_vs_meshopt)->Arg(200000)->Arg(1000000)->UseManualT
 
 void BM_ReduceMeshData_vs_meshopt(benchmark::State& State)
 {
-	FMeshData Input = FlatGrid(static_cast<int32>(State.range(0)));
+	FMeshData Input = KorvikTestShapes::GridOfAbout(State.range(0));
 	const int32 NumTris = Input.Tris.Num() / 3;
 	const size_t NumIndices = static_cast<size_t>(Input.Tris.Num());
 	const unsigned int* Indices = reinterpret_cast<const unsigned int*>(Input.Tris.GetData());

@@ -1,11 +1,15 @@
 #pragma once
 // Shared by the test programs: starts the engine layer once and calls functions by name.
 #include "EngineLoop.h"
+#include "KorvikTestCompare.h"
+#include "KorvikTestShapes.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+using KorvikTestCompare::ExpectNearVector;
 
 // Starts the engine layer (reflection, modules) once for the whole test program.
 inline void EnsureEngineStarted()

@@ -1,5 +1,5 @@
 // The dynamic-mesh bridge, MeshBoolean and ConvexHull.
-#include "../../Plugins/Korvik/Source/Korvik/Private/KorvikDynamicMesh.h"
+#include "KorvikDynamicMesh.h"
 #include "EditingTestMeshes.h"
 #include "KorvikBPLibrary.h"
 #include "KorvikTestHelpers.h"
@@ -84,38 +84,6 @@ bool HasCollapsedTriangle(const FMeshData& Mesh)
 		}
 	}
 	return false;
-}
-
-// A welded UV sphere at the origin.
-FMeshData Sphere(float Radius, int32 Slices, int32 Stacks)
-{
-	FMeshData Mesh;
-	const double Pi = 3.14159265358979323846;
-	Mesh.Verts.Add(FVector(0.f, 0.f, Radius));
-	for (int32 s = 1; s < Stacks; ++s)
-	{
-		for (int32 k = 0; k < Slices; ++k)
-		{
-			const double Phi = Pi * s / Stacks, Theta = 2 * Pi * k / Slices;
-			Mesh.Verts.Add(FVector(static_cast<float>(Radius * std::sin(Phi) * std::cos(Theta)), static_cast<float>(Radius * std::sin(Phi) * std::sin(Theta)),
-				static_cast<float>(Radius * std::cos(Phi))));
-		}
-	}
-	Mesh.Verts.Add(FVector(0.f, 0.f, -Radius));
-	const int32 Bottom = Mesh.Verts.Num() - 1;
-	const auto Ring = [&](int32 s, int32 k) { return 1 + (s - 1) * Slices + (k % Slices); };
-	for (int32 k = 0; k < Slices; ++k)
-	{
-		Mesh.Tris.Append({0, Ring(1, k), Ring(1, k + 1), Bottom, Ring(Stacks - 1, k + 1), Ring(Stacks - 1, k)});
-	}
-	for (int32 s = 1; s < Stacks - 1; ++s)
-	{
-		for (int32 k = 0; k < Slices; ++k)
-		{
-			Mesh.Tris.Append({Ring(s, k), Ring(s + 1, k), Ring(s + 1, k + 1), Ring(s, k), Ring(s + 1, k + 1), Ring(s, k + 1)});
-		}
-	}
-	return Mesh;
 }
 
 // The unit cube turned a quarter turn, stretched and moved: it overlaps the unit cube in
@@ -301,7 +269,7 @@ TEST(MeshBoolean, BadInputNeverCrashes)
 TEST(MeshBoolean, ChainedBooleansCutTheSoupOfAClosedSolidExactly)
 {
 	const FMeshData Cube1 = Cube(FVector(0.f, 0.f, 0.f), 1.f);
-	const FMeshData Ball = Sphere(0.45f, 16, 8);
+	const FMeshData Ball = KorvikTestShapes::UVSphere(16, 8, 0.45f);
 	struct FStep
 	{
 		const char* Name;
