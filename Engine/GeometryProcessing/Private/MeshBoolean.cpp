@@ -30,7 +30,13 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+
+#if defined(CGAL_LINKED_WITH_TBB)
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#endif
 
 namespace Geometry
 {
@@ -338,6 +344,30 @@ struct FOriginVisitor : public PMP::Corefinement::Default_visitor<FSurfaceMesh>
 	void after_subface_created(FFaceIndex NewFace, FSurfaceMesh& Mesh) { OriginOf(Mesh)[NewFace] = *PendingOrigin; }
 };
 
+// Runs Body(0) ... Body(Count - 1), on several cores when there are many; each call must touch
+// only its own output.
+template <typename FBody>
+void ParallelFor(size_t Count, FBody&& Body)
+{
+#if defined(CGAL_LINKED_WITH_TBB)
+	if (Count >= 256)
+	{
+		tbb::parallel_for(tbb::blocked_range<size_t>(0, Count, 64), [&Body](const tbb::blocked_range<size_t>& Range)
+		{
+			for (size_t i = Range.begin(); i != Range.end(); ++i)
+			{
+				Body(i);
+			}
+		});
+		return;
+	}
+#endif
+	for (size_t i = 0; i < Count; ++i)
+	{
+		Body(i);
+	}
+}
+
 enum class ESide
 {
 	Outside,
@@ -347,7 +377,7 @@ enum class ESide
 };
 
 // Which side of one mesh a point lies on: exactly for a usable closed mesh, by the winding
-// number against the threshold otherwise.
+// number against the threshold otherwise. Classify may be called from several threads at once.
 class FSideTest
 {
 public:
@@ -381,10 +411,11 @@ private:
 	{
 		using FPrimitive = CGAL::AABB_face_graph_triangle_primitive<FSurfaceMesh>;
 		using FTree = CGAL::AABB_tree<CGAL::AABB_traits<FKernel, FPrimitive>>;
-		if (!Tree)
+		std::call_once(TreeBuilt, [this]
 		{
 			Tree = std::make_unique<FTree>(faces(*CutMesh).first, faces(*CutMesh).second, *CutMesh);
-		}
+			Tree->accelerate_distance_queries();
+		});
 		const auto Closest = Tree->closest_point_and_primitive(ToPoint(P));
 		const FVector3d OtherNormal = ToVector(CGAL::ORIGIN + PMP::compute_face_normal(Closest.second, *CutMesh));
 		return OtherNormal.Dot(Normal) >= 0 ? ESide::OnSameOrientation : ESide::OnOppositeOrientation;
@@ -394,6 +425,7 @@ private:
 	FSurfaceMesh* CutMesh = nullptr;
 	std::unique_ptr<CGAL::Side_of_triangle_mesh<FSurfaceMesh, FKernel>> Side;
 	std::unique_ptr<CGAL::AABB_tree<CGAL::AABB_traits<FKernel, CGAL::AABB_face_graph_triangle_primitive<FSurfaceMesh>>>> Tree;
+	std::once_flag TreeBuilt;
 	FFastWindingTree Winding;
 };
 
@@ -501,18 +533,18 @@ void CollectCutPieces(FCutMesh& Cut, FSurfaceMesh::Property_map<FEdgeIndex, bool
 		}
 	}
 	std::vector<ESide> PatchSide(NumPatches, ESide::Outside);
-	for (std::size_t Patch = 0; Patch < NumPatches; ++Patch)
+	ParallelFor(NumPatches, [&](std::size_t Patch)
 	{
 		if (BestArea[Patch] < 0)
 		{
-			continue;
+			return;
 		}
 		const auto H = Cut.Mesh.halfedge(BestFace[Patch]);
 		const FVector3d A = ToVector(Cut.Mesh.point(Cut.Mesh.source(H)));
 		const FVector3d B = ToVector(Cut.Mesh.point(Cut.Mesh.target(H)));
 		const FVector3d C = ToVector(Cut.Mesh.point(Cut.Mesh.target(Cut.Mesh.next(H))));
 		PatchSide[Patch] = Other.Classify((A + B + C) * (1.0 / 3.0), (B - A).Cross(C - A));
-	}
+	});
 	for (FFaceIndex F : Cut.Mesh.faces())
 	{
 		const auto H = Cut.Mesh.halfedge(F);
@@ -524,16 +556,29 @@ void CollectCutPieces(FCutMesh& Cut, FSurfaceMesh::Property_map<FEdgeIndex, bool
 // Pieces of a mesh that could not be cut: every triangle classified at its centroid.
 void CollectWholePieces(const FWorkMesh& Work, int Source, const FKeepRule& Rule, FSideTest& Other, std::vector<FPiece>& Pieces)
 {
-	for (size_t i = 0; i < Work.Triangles.size(); ++i)
+	// A degenerate triangle has no side and adds nothing.
+	const auto AreaVectorOf = [&Work](size_t i)
 	{
 		const FIndex3i& T = Work.Triangles[i];
-		const FVector3d A = Work.Positions[T.A], B = Work.Positions[T.B], C = Work.Positions[T.C];
-		const FVector3d AreaVector = (B - A).Cross(C - A);
-		if (!(AreaVector.SquaredLength() > 0))
+		return (Work.Positions[T.B] - Work.Positions[T.A]).Cross(Work.Positions[T.C] - Work.Positions[T.A]);
+	};
+	std::vector<ESide> Sides(Work.Triangles.size(), ESide::Outside);
+	ParallelFor(Work.Triangles.size(), [&](size_t i)
+	{
+		const FVector3d AreaVector = AreaVectorOf(i);
+		if (AreaVector.SquaredLength() > 0)
 		{
-			continue; // a degenerate triangle has no side and adds nothing
+			const FIndex3i& T = Work.Triangles[i];
+			Sides[i] = Other.Classify((Work.Positions[T.A] + Work.Positions[T.B] + Work.Positions[T.C]) * (1.0 / 3.0), AreaVector);
 		}
-		AddPiece(Pieces, A, B, C, Source, static_cast<int>(i), Rule, Other.Classify((A + B + C) * (1.0 / 3.0), AreaVector));
+	});
+	for (size_t i = 0; i < Work.Triangles.size(); ++i)
+	{
+		if (AreaVectorOf(i).SquaredLength() > 0)
+		{
+			const FIndex3i& T = Work.Triangles[i];
+			AddPiece(Pieces, Work.Positions[T.A], Work.Positions[T.B], Work.Positions[T.C], Source, static_cast<int>(i), Rule, Sides[i]);
+		}
 	}
 }
 
