@@ -197,7 +197,7 @@ void BM_MeshBoolean_Coincident_vs_Cut(benchmark::State& State)
 		State.SkipWithError("coincident surfaces cost more than three normal cuts");
 	}
 }
-BENCHMARK(BM_MeshBoolean_Coincident_vs_Cut)->Arg(5000)->Arg(80000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshBoolean_Coincident_vs_Cut)->Arg(5000)->Arg(80000)->MinTime(3.0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The hull of a mesh with its triangles, as a user calls it, against Qhull on its vertices.
 void BM_ConvexHull_vs_Qhull(benchmark::State& State)

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -219,6 +220,30 @@ struct FCutMesh
 	bool bClosed = false;
 };
 
+// Runs Body(0) ... Body(Count - 1), on several cores when there are many; each call must touch
+// only its own output.
+template <typename FBody>
+void ParallelFor(size_t Count, FBody&& Body)
+{
+#if defined(CGAL_LINKED_WITH_TBB)
+	if (Count >= 256)
+	{
+		tbb::parallel_for(tbb::blocked_range<size_t>(0, Count, 64), [&Body](const tbb::blocked_range<size_t>& Range)
+		{
+			for (size_t i = Range.begin(); i != Range.end(); ++i)
+			{
+				Body(i);
+			}
+		});
+		return;
+	}
+#endif
+	for (size_t i = 0; i < Count; ++i)
+	{
+		Body(i);
+	}
+}
+
 // One pass over the mesh (asking vertex by vertex costs a pass each).
 bool HasNonManifoldVertex(const FSurfaceMesh& Mesh)
 {
@@ -270,14 +295,16 @@ const char* BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
 	}
 	const auto HasDegenerateFace = [&Out]()
 	{
-		for (FFaceIndex F : Out.Mesh.faces())
+		std::atomic<bool> bFound = false;
+		ParallelFor(Out.Mesh.num_faces(), [&](size_t i)
 		{
-			if (PMP::is_degenerate_triangle_face(F, Out.Mesh))
+			const FFaceIndex F(static_cast<FSurfaceMesh::size_type>(i));
+			if (!bFound.load(std::memory_order_relaxed) && !Out.Mesh.is_removed(F) && PMP::is_degenerate_triangle_face(F, Out.Mesh))
 			{
-				return true;
+				bFound = true;
 			}
-		}
-		return false;
+		});
+		return bFound.load();
 	};
 	if (HasDegenerateFace())
 	{
@@ -344,30 +371,6 @@ struct FOriginVisitor : public PMP::Corefinement::Default_visitor<FSurfaceMesh>
 	void after_subface_created(FFaceIndex NewFace, FSurfaceMesh& Mesh) { OriginOf(Mesh)[NewFace] = *PendingOrigin; }
 };
 
-// Runs Body(0) ... Body(Count - 1), on several cores when there are many; each call must touch
-// only its own output.
-template <typename FBody>
-void ParallelFor(size_t Count, FBody&& Body)
-{
-#if defined(CGAL_LINKED_WITH_TBB)
-	if (Count >= 256)
-	{
-		tbb::parallel_for(tbb::blocked_range<size_t>(0, Count, 64), [&Body](const tbb::blocked_range<size_t>& Range)
-		{
-			for (size_t i = Range.begin(); i != Range.end(); ++i)
-			{
-				Body(i);
-			}
-		});
-		return;
-	}
-#endif
-	for (size_t i = 0; i < Count; ++i)
-	{
-		Body(i);
-	}
-}
-
 enum class ESide
 {
 	Outside,
@@ -381,16 +384,41 @@ enum class ESide
 class FSideTest
 {
 public:
-	FSideTest(const FWorkMesh& Work, FCutMesh& Cut, double InThreshold) : Threshold(InThreshold)
+	// The side of a point does not change when the mesh is cut, so the test works on the mesh as
+	// it is now, and builds its search tree in the background while the cut runs.
+	FSideTest(const FWorkMesh& Work, const FCutMesh& Cut, double InThreshold) : Threshold(InThreshold)
 	{
 		if (Cut.bUsable && Cut.bClosed)
 		{
-			CutMesh = &Cut.Mesh;
-			Side = std::make_unique<CGAL::Side_of_triangle_mesh<FSurfaceMesh, FKernel>>(Cut.Mesh);
+			Uncut = Cut.Mesh;
+			CutMesh = &Uncut;
+			Building = std::async(std::launch::async, [this]
+			{
+				Side = std::make_unique<CGAL::Side_of_triangle_mesh<FSurfaceMesh, FKernel>>(Uncut);
+				(void)(*Side)(Uncut.point(*Uncut.vertices().begin())); // the first query builds the tree
+			});
 		}
 		else
 		{
-			Winding.Build(Work.Positions, Work.Triangles);
+			Building = std::async(std::launch::async, [this, &Work] { Winding.Build(Work.Positions, Work.Triangles); });
+		}
+	}
+	FSideTest(const FSideTest&) = delete;
+	FSideTest& operator=(const FSideTest&) = delete;
+	~FSideTest()
+	{
+		if (Building.valid())
+		{
+			Building.wait();
+		}
+	}
+
+	// Before the first Classify.
+	void WaitUntilBuilt()
+	{
+		if (Building.valid())
+		{
+			Building.get();
 		}
 	}
 
@@ -422,7 +450,9 @@ private:
 	}
 
 	double Threshold;
+	FSurfaceMesh Uncut;
 	FSurfaceMesh* CutMesh = nullptr;
+	std::future<void> Building;
 	std::unique_ptr<CGAL::Side_of_triangle_mesh<FSurfaceMesh, FKernel>> Side;
 	std::unique_ptr<CGAL::AABB_tree<CGAL::AABB_traits<FKernel, CGAL::AABB_face_graph_triangle_primitive<FSurfaceMesh>>>> Tree;
 	std::once_flag TreeBuilt;
@@ -941,15 +971,15 @@ bool CutAlongIntersection(FWorkMesh& WorkA, FWorkMesh& WorkB, FCutMesh& CutA, FC
 
 // The pieces of one mesh that its keep rule keeps, classified against the other mesh.
 std::vector<FPiece> KeptPieces(bool bCut, FCutMesh& Cut, const FWorkMesh& Work, FSurfaceMesh::Property_map<FEdgeIndex, bool>& Constrained,
-	FSurfaceMesh::Property_map<FFaceIndex, std::size_t>& PatchOf, int Source, const FKeepRule& Rule, const FWorkMesh& OtherWork,
-	FCutMesh& OtherCut, double Threshold)
+	FSurfaceMesh::Property_map<FFaceIndex, std::size_t>& PatchOf, int Source, const FKeepRule& Rule, FSideTest* OtherSide)
 {
 	std::vector<FPiece> Pieces;
-	if (!Rule.KeepsAnything())
+	if (!Rule.KeepsAnything() || !OtherSide)
 	{
 		return Pieces;
 	}
-	FSideTest Other(OtherWork, OtherCut, Threshold);
+	FSideTest& Other = *OtherSide;
+	Other.WaitUntilBuilt();
 	if (bCut)
 	{
 		CollectCutPieces(Cut, Constrained, PatchOf, Source, Rule, Other, Pieces);
@@ -1018,15 +1048,29 @@ bool FMeshBoolean::Compute()
 		// Cut both along their intersection.
 		auto ConstrainedA = CutA.Mesh.add_property_map<FEdgeIndex, bool>("e:constrained", false).first;
 		auto ConstrainedB = CutB.Mesh.add_property_map<FEdgeIndex, bool>("e:constrained", false).first;
-		const bool bCut = CutA.bUsable && CutB.bUsable && !CutA.Mesh.is_empty() && !CutB.Mesh.is_empty() &&
-			CutAlongIntersection(WorkA, WorkB, CutA, CutB, ConstrainedA, ConstrainedB, Problem);
+		// The side tests get ready beside the cut; the pieces of B are classified against A.
+		std::unique_ptr<FSideTest> SideOfA, SideOfB;
+		const auto StartSideTests = [&]
+		{
+			SideOfA = RuleB.KeepsAnything() ? std::make_unique<FSideTest>(WorkA, CutA, Threshold) : nullptr;
+			SideOfB = RuleA.KeepsAnything() ? std::make_unique<FSideTest>(WorkB, CutB, Threshold) : nullptr;
+		};
+		StartSideTests();
+		const bool bTryCut = CutA.bUsable && CutB.bUsable && !CutA.Mesh.is_empty() && !CutB.Mesh.is_empty();
+		const bool bCut = bTryCut && CutAlongIntersection(WorkA, WorkB, CutA, CutB, ConstrainedA, ConstrainedB, Problem);
+		if (bTryCut && !bCut)
+		{
+			SideOfA.reset();
+			SideOfB.reset();
+			StartSideTests(); // the meshes are now marked as not cut: classify by winding number
+		}
 
 		// Keep the pieces of each mesh by the side of the other they lie on, side by side.
 		auto PatchOfA = CutA.Mesh.add_property_map<FFaceIndex, std::size_t>("f:patch", 0).first;
 		auto PatchOfB = CutB.Mesh.add_property_map<FFaceIndex, std::size_t>("f:patch", 0).first;
 		auto KeptOfB = std::async(std::launch::async,
-			[&] { return KeptPieces(bCut, CutB, WorkB, ConstrainedB, PatchOfB, 1, RuleB, WorkA, CutA, Threshold); });
-		std::vector<FPiece> Pieces = KeptPieces(bCut, CutA, WorkA, ConstrainedA, PatchOfA, 0, RuleA, WorkB, CutB, Threshold);
+			[&] { return KeptPieces(bCut, CutB, WorkB, ConstrainedB, PatchOfB, 1, RuleB, SideOfA.get()); });
+		std::vector<FPiece> Pieces = KeptPieces(bCut, CutA, WorkA, ConstrainedA, PatchOfA, 0, RuleA, SideOfB.get());
 		const std::vector<FPiece> PiecesOfB = KeptOfB.get();
 		Pieces.insert(Pieces.end(), PiecesOfB.begin(), PiecesOfB.end());
 

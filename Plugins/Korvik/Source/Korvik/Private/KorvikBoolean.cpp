@@ -3,6 +3,7 @@
 #include "KorvikDynamicMesh.h"
 #include "KorvikLog.h"
 #include "Operations/MeshConvexHull.h"
+#include <future>
 
 namespace KorvikDynamicMesh
 {
@@ -149,8 +150,10 @@ FMeshData CombineMeshes(const FMeshData& MeshA, const FTransform& TransformA, co
 		return FMeshData();
 	}
 	FDynamicMesh3 Output = MakeAttributedMesh();
+	// The two conversions share nothing, so the second runs beside the first.
+	std::future<FDynamicMesh3> ConvertingB = std::async(std::launch::async, [&MeshB] { return MeshDataToDynamicMesh(MeshB); });
 	const FDynamicMesh3 DynamicA = MeshDataToDynamicMesh(MeshA);
-	const FDynamicMesh3 DynamicB = MeshDataToDynamicMesh(MeshB);
+	const FDynamicMesh3 DynamicB = ConvertingB.get();
 	FMeshBoolean Boolean(&DynamicA, ToTransform3d(TransformA), &DynamicB, ToTransform3d(TransformB), &Output, Op);
 	// The fallbacks are single-precision constants, widened as the caller's values are.
 	Boolean.SnapTolerance = static_cast<double>(Tol > 0.f ? Tol : 1e-7f);
