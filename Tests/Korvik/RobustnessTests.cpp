@@ -601,6 +601,24 @@ FCandidates StringCandidates(const FProperty* Property, const FCaseContext& Cont
 	return Result;
 }
 
+// A function that makes an object from plain values alone: no object, reference or output
+// parameter, so calling it with sane values makes a real object of its class.
+bool IsSimpleMaker(const UFunction* Maker)
+{
+	for (const FProperty* Param : Maker->ChildProperties)
+	{
+		if (Param->HasAnyPropertyFlags(CPF_ReturnParm))
+		{
+			continue;
+		}
+		if (Param->Kind == EPropertyKind::Object || Param->Kind == EPropertyKind::Delegate || Param->HasAnyPropertyFlags(CPF_OutParm | CPF_ReferenceParm))
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
 FCandidates ObjectCandidates(const FProperty* Property, const FCaseContext& Context)
 {
 	FCandidates Result = {Value<UObject*>("null object", nullptr)};
@@ -634,11 +652,14 @@ FCandidates ObjectCandidates(const FProperty* Property, const FCaseContext& Cont
 				for (UFunction* Maker : Owner->Functions)
 				{
 					const FProperty* Return = Maker->GetReturnProperty();
-					if (Maker->NumParms != 1 || !Return || Return->Kind != EPropertyKind::Object || !Return->PropertyClass || !Return->PropertyClass->IsChildOf(Class))
+					if (!Return || Return->Kind != EPropertyKind::Object || !Return->PropertyClass || !Return->PropertyClass->IsChildOf(Class) || !IsSimpleMaker(Maker))
 					{
 						continue;
 					}
-					Result.push_back({"made by " + Maker->GetName().ToUtf8(), [Maker, Makers](void* Dest) {
+					// A maker with parameters (points, a placement) gets the first, sane value of each.
+					FCaseContext MakerContext = Context;
+					MakerContext.MadeByMakers = nullptr;
+					Result.push_back({"made by " + Maker->GetName().ToUtf8(), [Maker, Makers, MakerContext](void* Dest) {
 						UObject* Object = nullptr;
 						for (const auto& [Known, Existing] : *Makers)
 						{
@@ -647,6 +668,13 @@ FCandidates ObjectCandidates(const FProperty* Property, const FCaseContext& Cont
 						if (!Object)
 						{
 							FParamBlock Block(Maker);
+							for (const FProperty* Param : Maker->ChildProperties)
+							{
+								if (!Param->HasAnyPropertyFlags(CPF_ReturnParm))
+								{
+									CandidatesFor(Param, MakerContext).front().Write(Param->ContainerPtrToValuePtr<void>(Block.GetMemory()));
+								}
+							}
 							Block.Call();
 							Object = Block.Return<UObject*>();
 							Makers->push_back({Maker, Object});
@@ -972,7 +1000,7 @@ void CallThroughScript(UFunction* Function, FParamBlock& Block, const std::vecto
 	}
 	Writer.EndCall();
 	void* Result = Function->ReturnValueOffset != INDEX_NONE ? Block.GetMemory() + Function->ReturnValueOffset : nullptr;
-	FFrame Frame(nullptr, nullptr, Code.GetData(), Block.GetMemory());
+	FFrame Frame(nullptr, Code.GetData(), Block.GetMemory());
 	Frame.Step(nullptr, Result);
 }
 

@@ -164,6 +164,50 @@ public:
 	static void AsyncMeshBoolean(int32 ID, FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB, BooleanType Type, float Tol,
 		FAsyncBooleanDelegate Completed);
 
+	// ---- Extrusions, strips and skirts (KorvikExtrude.cpp, KorvikStrips.cpp) ----
+	// Each walls a surface along Border, its outline in order. Data and Border are only read. The
+	// result starts as a copy of Data (cached box as stored); with points in Border, BorderData is
+	// reset and the far face is appended: one vertex per vertex of Data, the valid triangles of Data
+	// turned over, no colour, and a far normal or texture coordinate only where Data has one (the
+	// result's array first gets one entry per near vertex, padded with (0, 0, 1) or (0, 0)). Border
+	// points and vertices within 0.001 are matched (RediscoverVerts). A wall that would pass the int32
+	// range or about 4 GB is not built (BorderData stays reset; logged). An empty Border returns the
+	// copy and leaves BorderData alone.
+	//
+	// Moves the far face by Dir * Dist (Dir is not normalised); the far UV is (1 - U, V) unless
+	// FlipBacksideUVs is set. SeparateBorder clear: the wall is stitched from the near and far
+	// vertices of the matched points, bending the near and far normals of each segment's start.
+	// SeparateBorder set: BorderData gets two rings of the closed border (U = border length still to
+	// go / Dist, 0 when Dist is 0; V = 0 and 1), or with KeepUVsForBorder the matched vertices' UVs
+	// ((0, 0) where there is none).
+	static FMeshData ExtrudeMeshData(FMeshData& Data, TArray<FVector>& Border, FVector Dir, float Dist, FMeshData& BorderData, bool SeparateBorder,
+		bool KeepUVsForBorder, bool FlipBacksideUVs);
+	// As ExtrudeMeshData with a separate wall of PointsAlong + 1 rings (one flat ring when PointsAlong
+	// is below 1) with UVs (j / M, 0) then (j / M, 1), pushed along its normals by Inflation times
+	// 1 - clamp(x^Pow), x = |s - Dist / 2| / Dist * Multiply, s measured from the origin along Dir's
+	// axes (Multiply or Pow of 0 or NaN mean 2; a Dist of 0 moves nothing). The far UVs stay as they are.
+	static FMeshData ExtrudeMeshDataInflated(FMeshData& Data, TArray<FVector>& Border, FVector Dir, float Dist, int32 PointsAlong, float Inflation,
+		float Multiply, float Pow, FMeshData& BorderData, bool KeepUVsForBorder);
+	// Sweeps the surface along the spline (local space, constant velocity): the near face and ring 0
+	// turned by the start rotation about the origin, ring r at time r / PointsAlong in a frame that
+	// follows the spline's direction and carries its roll on, the far face at the end in the last
+	// frame. A null spline gives an empty record and leaves BorderData alone (logged).
+	static FMeshData ExtrudeMeshDataAlongSpline(USplineComponent* Spline, FMeshData& Data, TArray<FVector>& Border, int32 PointsAlong, FMeshData& BorderData,
+		bool KeepUVsForBorder);
+	// Replaces Data with a flat band of width Dist beside the polyline Loop (both sides for
+	// E_Centered; a Side outside the three counts as E_RightSided), normals (0, 0, 1), U across and V
+	// along in units of the width (0 for a zero width); AddCap adds half discs of CapNumVerts segments
+	// (0 or below means 2, odd ones one more) at both ends. The band's outline is appended to OutLoop.
+	// Fewer than 2 points change nothing. Caps that would pass the size rule are skipped (logged).
+	static void CreateStrip(FMeshData& Data, TArray<FVector>& Loop, StripSide Side, float Dist, bool AddCap, int32 CapNumVerts, TArray<FVector>& OutLoop);
+	// Hangs a band of width |Dist| on the closed Loop (Data's first border when Loop has 2 points or
+	// fewer: the caller's Loop is replaced), outside for a positive Dist. A negative Dist also moves
+	// Data's matched border vertices onto the far edge. The skirt is returned (SeparateSkirt) or
+	// appended to Data (whose normals and UVs are first given one entry per vertex) with an empty
+	// result. V = arc length / |Dist| (0 for a zero Dist), or the matched vertices' UVs with KeepUVs.
+	// A loop still of 2 points or fewer gives an empty record and leaves Data alone.
+	static FMeshData SkirtMeshData(FMeshData& Data, TArray<FVector>& Loop, float Dist, bool SeparateSkirt, bool KeepUVs);
+
 	// ---- Appending and separating ----
 	static void AppendMeshData(FMeshData& A, FMeshData& B);
 	static void ApartMeshData(FMeshData& Data, TArray<FMeshData>& OutArr, float Tol);
@@ -186,4 +230,53 @@ public:
 	static void SplitNormals(FMeshData& Data);
 	static void SoftenNormals(FMeshData& Data, float Alpha, float AvgAlpha);
 	static void ScaleMeshDataByNormals(FMeshData& Data, float Amount);
+
+	// ---- Vertex colours (KorvikColors.cpp) ----
+	// Each reads Verts (and Tris for the blend) and writes only Colors. Colours are linear floats,
+	// never clamped; NaN or infinite inputs give NaN or infinite colours, never a crash.
+
+	// Colors becomes exactly one Color per vertex (longer arrays shrink, shorter ones grow).
+	static void ColorMesh(FMeshData& Data, FLinearColor Color);
+	// InPlace: ColorMesh on Data, returning an empty record. Otherwise Data is left alone and a
+	// recoloured copy is returned.
+	static FMeshData SetMeshDataColor(FMeshData& Data, FLinearColor Color, bool InPlace);
+	// One colour per vertex from ColorA at PointA to ColorB at PointB, by the vertex's projection on
+	// the line (clamped to the segment); a vertex whose position along it is not a number, and every
+	// vertex when the points coincide, gets ColorA.
+	static void GradientColorMesh(FMeshData& Data, FVector PointA, FVector PointB, FLinearColor ColorA, FLinearColor ColorB);
+	// Vertices strictly inside the sphere move toward Color by Opacity (1 or more sets it, negative
+	// pushes away); no falloff. A Colors array shorter than Verts is first replaced by transparent
+	// black on every vertex, so any partial colours it held are lost.
+	static void PaintMeshColor(FMeshData& Data, FVector SphereLoc, float Radius, FLinearColor Color, float Opacity);
+	// Each iteration moves every vertex a triangle uses toward the mean of the corner colours of its
+	// triangles (its own counted once per triangle) by Alpha, all at once. Nothing happens for fewer
+	// than one iteration or fewer colours than vertices; triangles with a corner outside Colors are
+	// skipped and Colors is never resized.
+	static void BlendMeshColors(FMeshData& Data, int32 Iterations, float Alpha);
+
+	// ---- Texture coordinates, transforms and heightmaps (KorvikUVs.cpp) ----
+	// None of these refreshes the cached bounds after moving vertices.
+
+	// UVs from the transform's local X-Y plane: each vertex, shifted by -BoundsMin so the cached box
+	// starts at 0, goes through Transform.InverseTransformPosition and is scaled by 1 / W, where W is
+	// MaxWidth when positive, else twice the largest component of BoundsMax (1e-6 if that is not
+	// positive). Refreshes a stale box first. UVs grows to one entry per vertex; entries beyond the
+	// vertex count are kept.
+	static void PlanarProjectUVs(FMeshData& Data, float MaxWidth, FTransform Transform);
+	// Every UV (as the point (U, V, 0)) moves by Transform.InverseTransformPosition: a translation of
+	// (0.25, 0, 0) lowers U by 0.25, a scale of 2 halves the coordinates. A scale component of
+	// magnitude 1e-8 or less maps that axis to 0.
+	static void TransformUVs(FMeshData& Data, FTransform Transform);
+	// Positions go through Transform.TransformPosition; normals at indices below the vertex count are
+	// only rotated (not scaled nor renormalised, so they are wrong under non-uniform scale). InPlace:
+	// Data changes and an empty record is returned; otherwise Data is left alone and the moved copy
+	// is returned.
+	static FMeshData TransformMeshData(FMeshData& Data, FTransform Transform, bool InPlace);
+	// Sets each vertex's Z to MinHeight + (MaxHeight - MinHeight) * h, with h read from a W x W grid
+	// of pixels (W = floor(sqrt(Pix.Num())), rows of W) laid over the cached box (refreshed first when
+	// stale): the box spans columns and rows 0 .. W - 2, and a vertex outside it reads the first or
+	// last column and row, never beyond the grid. RGB picks the channel (E_None: red; for alpha h = 1 - A); InterpType picks the corner
+	// pixel (E_None), the nearest one or bilinear. NaN positions and a flat extent sample column or
+	// row 0. False, with no vertex changed, for fewer than 9 pixels.
+	static bool ApplyHeightmap(FMeshData& Data, TArray<FLinearColor>& Pix, ColorChannelEnum RGB, InterpolationTypeEnum InterpType, float MinHeight, float MaxHeight);
 };
