@@ -311,7 +311,7 @@ TEST(MeshBoolean, SoupOfAClosedSolidIsCutExactly)
 		double SnapTolerance;
 	};
 	const FCase Cases[] = {
-		{"exact soup", SoupOf(Box), 1e-9},
+		{"exact soup", SoupOf(Box), 0.0},
 		{"soup within the snap tolerance", SoupOf(Box, 1e-8), 1e-7},
 	};
 	for (const FCase& Case : Cases)

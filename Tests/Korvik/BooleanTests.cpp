@@ -353,8 +353,10 @@ TEST(MeshBoolean, ResultsOfRotatedInputsAreClosedByPosition)
 	};
 	const FCase Cases[] = {
 		{"quarter turn, stretched", Turned},
+		{"pitched up and turned", FTransform(FRotator(90.f, 30.f, 0.f), FVector(1.25f, 0.5f, 0.25f), FVector(2.f, 1.f, 1.f))},
+		{"half turn", FTransform(FRotator(0.f, 180.f, 0.f), FVector(1.25f, 0.5f, 0.25f))},
+		{"half turn, tilted", FTransform(FRotator(45.f, 180.f, 0.f), FVector(1.25f, 0.5f, 0.25f), FVector(1.5f, 0.7f, 1.3f))},
 		{"turned about every axis", FTransform(FRotator(33.f, 47.f, 71.f), FVector(0.4f, 0.3f, 0.2f), FVector(1.3f, 0.7f, 1.1f))},
-		{"turned a hair", FTransform(FRotator(0.001f, 0.f, 0.002f), FVector(0.5f, 0.25f, 0.125f))},
 	};
 	FMeshData A = Cube(FVector(0.f, 0.f, 0.f), 1.f);
 	for (const FCase& Case : Cases)

@@ -347,7 +347,7 @@ const char* PrepareCutMesh(FWorkMesh& Work, FCutMesh& Out, double Tolerance)
 		}
 		FCutMesh JoinedCut;
 		const char* JoinedProblem = BuildCutMesh(Joined, JoinedCut);
-		if (!JoinedProblem && (JoinedCut.bClosed || Problem))
+		if (!JoinedProblem && !JoinedCut.Mesh.is_empty() && (JoinedCut.bClosed || Problem))
 		{
 			Work.CutVertex = std::move(Joined.CutVertex);
 			return BuildCutMesh(Work, Out);
