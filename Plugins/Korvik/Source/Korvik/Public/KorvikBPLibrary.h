@@ -9,6 +9,7 @@ class USkeletalMeshComponent;
 class USplineComponent;
 class UTextureRenderTarget2D;
 class UMaterialInterface;
+class UMaterialInstanceDynamic;
 class USkinnedMeshComponent;
 
 class UKorvikBPLibrary : public UBlueprintFunctionLibrary
@@ -334,6 +335,59 @@ public:
 	// result. V = arc length / |Dist| (0 for a zero Dist), or the matched vertices' UVs with KeepUVs.
 	// A loop still of 2 points or fewer gives an empty record and leaves Data alone.
 	static FMeshData SkirtMeshData(FMeshData& Data, TArray<FVector>& Loop, float Dist, bool SeparateSkirt, bool KeepUVs);
+
+	// ---- Disks and billboards (KorvikGenerators.cpp) ----
+	// Every vertex made here gets the normal (0, 0, 1) and every triangle faces +Z.
+	// A disk in the XY plane of Segments rings (at least 1) of NPoints + 1 vertices each (the last on
+	// top of the first), with polar texture coordinates around (0.5, 0.5). OuterLoop is replaced by the
+	// outermost ring. NPoints of 0 or less gives the centre alone and an empty OuterLoop, as do counts
+	// past the int32 range (refused with a warning).
+	static FMeshData GenerateDisk(int32 NPoints, float Radius, int32 Segments, TArray<FVector>& OuterLoop);
+	// Draws DMI into RT, reads the pixels back and makes one quad 2 * PixelSize wide per pixel, centred
+	// at (2 * PixelSize * column, 2 * PixelSize * row, 0) and coloured with its linear colour. A null
+	// DMI reads the target as it stands; a null target, one without pixels, or one whose quads would
+	// pass the int32 range gives an empty record, with a warning saying which.
+	static FMeshData GenerateBillboard(UObject* WorldContextObject, UTextureRenderTarget2D* RT, UMaterialInstanceDynamic* DMI, float PixelSize);
+
+	// ---- Hole filling and polygon triangulation (KorvikHoles.cpp) ----
+	// A filled copy of Data: its vertices in index order are a polygon in the XY plane, counter-clockwise
+	// seen from +Z, and ear clipping adds its triangles (a clockwise or tangled polygon keeps what cannot
+	// be filled). A FanLimit above 0 lets a vertex be the first corner of at most FanLimit + 1 ears until
+	// no ear is left, then the counts start again. Normals become (0, 0, 1) and texture coordinates
+	// (X, Y) / UVWidth + 0.5 (not finite for a UVWidth of 0). Exactly three vertices add (0, 2, 1)
+	// whatever their order and keep the old normals and texture coordinates; fewer add nothing.
+	static FMeshData FillHoleLoop(FMeshData& Data, float UVWidth, int32 FanLimit);
+	// Fills the polygon of the vertices from VertBase to the last, clockwise seen from the side
+	// PolyNormal points to; the triangles face away from PolyNormal (by TriNormal). False, with Tris as
+	// it was, when an ear cannot be found (wrong turn, crossing edges, collinear corners), when VertBase
+	// is negative or when fewer than 3 vertices follow it. Exactly three vertices are always accepted.
+	static bool TriangulatePoly(FMeshData& Data, int32 VertBase, FVector& PolyNormal);
+
+	// ---- Plane slicing (KorvikSlice.cpp) ----
+	// Every record of Data.Array keeps the part strictly behind the plane through Center (opposite to
+	// Normal, which should be unit length); a vertex on the plane is in front. With CreateOtherHalf,
+	// OtherHalf (always reset first) gets the front parts, one record per cut or front record. Records
+	// are judged by their cached boxes, which are only refreshed when the collection's radius is 0: call
+	// CalcStorageBounds(Data, true) after moving meshes. A record wholly in front stays in Data (and is
+	// also copied to OtherHalf), as does a cut record with nothing behind the plane; records that are cut
+	// lose Time and Updated. Cut points carry normals, texture coordinates and colours only when the
+	// record has them for every vertex. The cut is closed by one cap record for the whole collection,
+	// added at the end (or appended to record 0 with AppendCaps), with a reversed copy for OtherHalf;
+	// cut ends are joined within 1e-5 of the size of the collection's box, open chains get no cap, and
+	// a ring inside another is filled over. Passing one collection as Data and OtherHalf empties it.
+	// Trailing Tris entries and triangles naming missing vertices are skipped.
+	static void SliceMeshData(FMeshDataStorage& Data, FVector Center, FVector Normal, bool CreateOtherHalf, FMeshDataStorage& OtherHalf, bool AppendCaps);
+
+	// ---- Mirroring and mirrored cuts (KorvikMirror.cpp) ----
+	// Negates one coordinate (none for E_None) and reverses the whole Tris end to end, for every axis.
+	// InPlace edits Data and returns an empty record; otherwise Data is left as it was. Normals and the
+	// cached bounds are not changed.
+	static FMeshData MirrorMeshData(FMeshData& Data, AxisEnum axis, bool InPlace);
+	// Slices Data at the plane, then returns the kept part reflected across it (Tris reversed) followed
+	// by the kept part itself: symmetric about the plane, with the seam not welded. A mesh wholly in
+	// front comes back whole with its reflection; a Normal that is not unit length scales the
+	// reflection. Time, Updated and the cached bounds are the kept part's.
+	static FMeshData MirrorCutMeshData(FMeshData& Data, FVector Center, FVector Normal, bool InPlace);
 
 	// ---- Appending and separating ----
 	// Appends B to A: vertices, indices offset by A's vertex count (negative ones kept, too large ones
