@@ -23,6 +23,20 @@ struct FCompactMesh
 	std::vector<int> Groups;           // per triangle
 };
 
+// Each index names the first vertex at its exact position (compared as doubles, so nothing that
+// differs is merged).
+void MergeCoincident(const std::vector<FVector3d>& Positions, std::vector<unsigned int>& Indices)
+{
+	if (Indices.empty())
+	{
+		return;
+	}
+	std::vector<unsigned int> Shadow(Indices.size());
+	meshopt_generateShadowIndexBuffer(Shadow.data(), Indices.data(), Indices.size(), Positions.data(), Positions.size(), sizeof(FVector3d),
+		sizeof(FVector3d));
+	Indices.swap(Shadow);
+}
+
 FCompactMesh MakeCompact(const FDynamicMesh3& Mesh, bool bMergeCoincident)
 {
 	FCompactMesh Compact;
@@ -42,22 +56,18 @@ FCompactMesh MakeCompact(const FDynamicMesh3& Mesh, bool bMergeCoincident)
 		Compact.Indices.push_back(Remap[T.C]);
 		Compact.Groups.push_back(Mesh.GetTriangleGroup(TriangleID));
 	}
-	if (bMergeCoincident && !Compact.Indices.empty())
+	if (bMergeCoincident)
 	{
-		// Exact positions are compared, as doubles, so nothing that differs is merged.
-		std::vector<unsigned int> Shadow(Compact.Indices.size());
-		meshopt_generateShadowIndexBuffer(Shadow.data(), Compact.Indices.data(), Compact.Indices.size(), Compact.Positions.data(),
-			Compact.Positions.size(), sizeof(FVector3d), sizeof(FVector3d));
-		Compact.Indices.swap(Shadow);
+		MergeCoincident(Compact.Positions, Compact.Indices);
 	}
 	return Compact;
 }
 
 // Float positions for meshoptimizer, centred so that large coordinates keep their precision.
-std::vector<float> MakeFloatPositions(const FCompactMesh& Compact)
+std::vector<float> MakeFloatPositions(const std::vector<FVector3d>& Positions)
 {
 	FVector3d Min(HUGE_VAL, HUGE_VAL, HUGE_VAL), Max(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
-	for (const FVector3d& P : Compact.Positions)
+	for (const FVector3d& P : Positions)
 	{
 		for (int Axis = 0; Axis < 3; ++Axis)
 		{
@@ -65,13 +75,13 @@ std::vector<float> MakeFloatPositions(const FCompactMesh& Compact)
 			Max[Axis] = std::max(Max[Axis], P[Axis]);
 		}
 	}
-	const FVector3d Centre = Compact.Positions.empty() ? FVector3d() : (Min + Max) * 0.5;
-	std::vector<float> Floats(Compact.Positions.size() * 3);
-	for (size_t i = 0; i < Compact.Positions.size(); ++i)
+	const FVector3d Centre = Positions.empty() ? FVector3d() : (Min + Max) * 0.5;
+	std::vector<float> Floats(Positions.size() * 3);
+	for (size_t i = 0; i < Positions.size(); ++i)
 	{
 		for (int Axis = 0; Axis < 3; ++Axis)
 		{
-			const double Value = Compact.Positions[i][Axis] - Centre[Axis];
+			const double Value = Positions[i][Axis] - Centre[Axis];
 			// A non-finite coordinate would poison the error metric of every neighbour.
 			Floats[i * 3 + Axis] = std::isfinite(Value) ? static_cast<float>(Value) : 0.0f;
 		}
@@ -208,22 +218,16 @@ int CountAcceptedTriangles(const std::vector<unsigned int>& Indices)
 constexpr int SmallTarget = 64;
 } // namespace
 
-int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
+namespace
 {
-	if (!Mesh)
-	{
-		return 0;
-	}
-	const int Target = std::max(1, TargetTriangleCount);
-	if (Mesh->TriangleCount() <= Target)
-	{
-		return Mesh->TriangleCount();
-	}
-	const FCompactMesh Compact = MakeCompact(*Mesh, bMergeCoincidentVertices);
-	const std::vector<float> Floats = MakeFloatPositions(Compact);
+// The count simplification on compact arrays (coincident vertices already merged, when asked):
+// the triangles the mesh is handed, before it refuses any.
+std::vector<unsigned int> SimplifyCompact(const std::vector<FVector3d>& Positions, const std::vector<unsigned int>& Indices, int Target,
+	unsigned int Options, bool bClustering)
+{
+	const std::vector<float> Floats = MakeFloatPositions(Positions);
 	const size_t TargetIndices = static_cast<size_t>(Target) * 3;
-	const unsigned int Options = bKeepBorderShape ? meshopt_SimplifyLockBorder : 0;
-	std::vector<unsigned int> Simplified = SimplifyIndices(Compact.Indices, Floats, TargetIndices, Options, bAllowClusteringFallback);
+	std::vector<unsigned int> Simplified = SimplifyIndices(Indices, Floats, TargetIndices, Options, bClustering);
 
 	if (Target <= SmallTarget)
 	{
@@ -234,17 +238,17 @@ int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
 		int Accepted = CountAcceptedTriangles(Simplified);
 		if (Accepted == 0 || (Accepted < Target && static_cast<size_t>(Accepted) * 3 < Simplified.size()))
 		{
-			const int NumTriangles = static_cast<int>(Compact.Indices.size() / 3);
+			const int NumTriangles = static_cast<int>(Indices.size() / 3);
 			const int Widest = std::min(NumTriangles - 1, 4 * Target + 16);
 			// The search runs on the mesh simplified to its widest request, so that each try is cheap.
 			const std::vector<unsigned int> Start = Widest < NumTriangles - 1
-				? SimplifyIndices(Compact.Indices, Floats, static_cast<size_t>(Widest) * 3, Options, bAllowClusteringFallback)
-				: Compact.Indices;
+				? SimplifyIndices(Indices, Floats, static_cast<size_t>(Widest) * 3, Options, bClustering)
+				: Indices;
 			std::vector<unsigned int> Above;
 			int AboveAccepted = 0;
 			for (int Ask = Target + 1; Ask <= Widest + 1; ++Ask)
 			{
-				std::vector<unsigned int> Tried = Ask <= Widest ? SimplifyIndices(Start, Floats, static_cast<size_t>(Ask) * 3, Options, bAllowClusteringFallback) : Start;
+				std::vector<unsigned int> Tried = Ask <= Widest ? SimplifyIndices(Start, Floats, static_cast<size_t>(Ask) * 3, Options, bClustering) : Start;
 				const int TriedAccepted = CountAcceptedTriangles(Tried);
 				if (TriedAccepted > Target)
 				{
@@ -266,14 +270,47 @@ int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
 				}
 				else
 				{
-					Simplified = Compact.Indices;
+					Simplified = Indices;
 				}
 			}
 		}
 	}
+	return Simplified;
+}
+} // namespace
+
+int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
+{
+	if (!Mesh)
+	{
+		return 0;
+	}
+	const int Target = std::max(1, TargetTriangleCount);
+	if (Mesh->TriangleCount() <= Target)
+	{
+		return Mesh->TriangleCount();
+	}
+	const FCompactMesh Compact = MakeCompact(*Mesh, bMergeCoincidentVertices);
+	const std::vector<unsigned int> Simplified = SimplifyCompact(Compact.Positions, Compact.Indices, Target,
+		bKeepBorderShape ? meshopt_SimplifyLockBorder : 0, bAllowClusteringFallback);
 	const std::vector<int> Groups = GroupsForNewTriangles(Compact, Simplified.data(), Simplified.size());
 	WriteTriangles(*Mesh, Compact, Simplified.data(), Simplified.size(), Groups);
 	return Mesh->TriangleCount();
+}
+
+std::vector<unsigned int> FMeshSimplification::SimplifyToTriangleCount(const std::vector<FVector3d>& Positions, std::vector<unsigned int> Indices,
+	int TargetTriangleCount) const
+{
+	const int Target = std::max(1, TargetTriangleCount);
+	if (Indices.size() / 3 <= static_cast<size_t>(Target))
+	{
+		return Indices;
+	}
+	if (bMergeCoincidentVertices)
+	{
+		MergeCoincident(Positions, Indices);
+	}
+	return SimplifyCompact(Positions, Indices, Target, bKeepBorderShape ? meshopt_SimplifyLockBorder : 0, bAllowClusteringFallback);
 }
 
 namespace

@@ -39,6 +39,13 @@ public:
 	// Vertices keep their positions and values; the triangles are new. Returns the count reached.
 	int SimplifyToTriangleCount(int TargetTriangleCount);
 
+	// The same on plain arrays, for a caller that holds no mesh: Positions are the vertices in id
+	// order, Indices the triangles (three each, every index naming a position) in id order, as the
+	// mesh would hold them. Returns the triangles the mesh would be handed, before it refuses any
+	// (FDynamicMesh3::AcceptedTriangles gives those it takes); the mesh is not used.
+	std::vector<unsigned int> SimplifyToTriangleCount(const std::vector<FVector3d>& Positions, std::vector<unsigned int> Indices,
+		int TargetTriangleCount) const;
+
 	// Removes vertices by collapsing edges onto one of their ends while every face the collapse
 	// changes stays within AngleToleranceDegrees of the direction it had at the start, and only
 	// edges the filter accepts (by their two vertex ids; null accepts all). Flat regions come out
