@@ -310,16 +310,28 @@ std::vector<unsigned int> FDynamicMesh3::AcceptedTriangles(const unsigned int* I
 	std::vector<FSlot> Table(Mask + 1, FSlot{Empty, 0, 0});
 	FSlot* const Slots = Table.data();
 	const auto Find = [Slots, Mask, Bits](uint64_t Key) {
-		size_t Slot = static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> (64 - Bits));
+		size_t Slot = static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> (64 - Bits)); // as Home below
 		while (Slots[Slot].Key != Key && Slots[Slot].Key != Empty)
 		{
 			Slot = (Slot + 1) & Mask;
 		}
 		return Slot;
 	};
+	const auto Home = [Bits](uint64_t Key) { return static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> (64 - Bits)); };
+	const auto KeyOf = [](unsigned int A, unsigned int B) { return (static_cast<uint64_t>(std::min(A, B)) << 32) | std::max(A, B); };
 	const unsigned int Limit = static_cast<unsigned int>(NumVertices);
+	// The slots of a later triangle's edges are fetched ahead: triangles come in any order, so
+	// nearly every edge is a miss.
+	constexpr size_t Ahead = 8;
 	for (size_t Tri = 0; Tri < NumTriangles; ++Tri)
 	{
+		if (Tri + Ahead < NumTriangles)
+		{
+			const unsigned int* Next = Indices + 3 * (Tri + Ahead);
+			__builtin_prefetch(Slots + Home(KeyOf(Next[0], Next[1])));
+			__builtin_prefetch(Slots + Home(KeyOf(Next[1], Next[2])));
+			__builtin_prefetch(Slots + Home(KeyOf(Next[2], Next[0])));
+		}
 		const unsigned int T[3] = {Indices[3 * Tri], Indices[3 * Tri + 1], Indices[3 * Tri + 2]};
 		if (T[0] >= Limit || T[1] >= Limit || T[2] >= Limit || T[0] == T[1] || T[1] == T[2] || T[2] == T[0])
 		{
@@ -331,7 +343,7 @@ std::vector<unsigned int> FDynamicMesh3::AcceptedTriangles(const unsigned int* I
 		for (int i = 0; i < 3 && !bRefused; ++i)
 		{
 			const unsigned int A = T[i], B = T[(i + 1) % 3];
-			Keys[i] = (static_cast<uint64_t>(std::min(A, B)) << 32) | std::max(A, B);
+			Keys[i] = KeyOf(A, B);
 			Found[i] = Find(Keys[i]);
 			bRefused = Slots[Found[i]].Key == Keys[i] && Slots[Found[i]].Uses >= 2;
 		}
