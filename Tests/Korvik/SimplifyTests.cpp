@@ -245,6 +245,19 @@ FMeshData SimplifyThroughTheMesh(const FMeshData& Data, int32 TriCount)
 	return KorvikDynamicMesh::DynamicMeshToMeshData(Mesh);
 }
 
+FMeshData ReduceThroughTheMesh(const FMeshData& Data, float Deviation)
+{
+	Geometry::FDynamicMesh3 Mesh = KorvikDynamicMesh::MeshDataToDynamicMesh(Data);
+	Mesh.EnableTriangleGroups(0);
+	Mesh.EnableAttributes();
+	Geometry::FMeshSimplification Simplifier(&Mesh);
+	Simplifier.bKeepBorderShape = true;
+	Simplifier.bAllowClusteringFallback = true;
+	Simplifier.bMergeCoincidentVertices = true;
+	Simplifier.SimplifyToMinimalPlanar(static_cast<double>(Deviation), [](int, int) { return true; });
+	return KorvikDynamicMesh::DynamicMeshToMeshData(Mesh);
+}
+
 template <typename T>
 bool SameBits(const TArray<T>& A, const TArray<T>& B)
 {
@@ -275,10 +288,10 @@ FMeshData WithOwnValues(FMeshData Mesh, uint32 Seed)
 }
 } // namespace
 
-// The array path gives bit for bit what the dynamic mesh gave: the same triangles in the same order,
+// The array paths give bit for bit what the dynamic mesh gave: the same triangles in the same order,
 // the same refusals of bad, repeated and non-manifold faces, the same values and defaults, on
-// shuffled, noisy, open, soup and damaged inputs, at large and small targets.
-TEST(SimplifyMeshData, MatchesTheSimplificationThroughTheDynamicMesh)
+// shuffled, noisy, open, flat, soup and damaged inputs, at large and small targets and any angle.
+TEST(SimplifyAndReduce, MatchThePathThroughTheDynamicMesh)
 {
 	using namespace KorvikTestShapes;
 	TArray<FMeshData> Meshes;
@@ -314,6 +327,27 @@ TEST(SimplifyMeshData, MatchesTheSimplificationThroughTheDynamicMesh)
 	for (FMeshData Mesh : BadMeshes())
 	{
 		Meshes.Add(Mesh);
+	}
+	// Flat regions for the planar reduction, one of them with a position that is not finite.
+	Meshes.Add(WithOwnValues(ShuffledTriangles(Grid(24), 17), 6));
+	Meshes.Add(WithOwnValues(Soup(ShuffledTriangles(Grid(12), 18)), 7));
+	{
+		FMeshData Unfinished = ShuffledTriangles(Grid(8), 19);
+		Unfinished.Verts[3].Z = Inf();
+		Meshes.Add(Unfinished);
+	}
+	for (int32 MeshIndex = 0; MeshIndex < Meshes.Num(); ++MeshIndex)
+	{
+		FMeshData& Mesh = Meshes[MeshIndex];
+		for (float Deviation : {0.f, 1.f, 15.f, 180.f, NaN()})
+		{
+			const FMeshData Expected = ReduceThroughTheMesh(Mesh, Deviation);
+			const FMeshData Got = UKorvikBPLibrary::ReduceMeshData(Mesh, Deviation, 0.f);
+			const bool bSame = SameBits(Got.Verts, Expected.Verts) && SameBits(Got.Tris, Expected.Tris) && SameBits(Got.Normals, Expected.Normals) &&
+				SameBits(Got.UVs, Expected.UVs) && SameBits(Got.Colors, Expected.Colors);
+			EXPECT_TRUE(bSame) << "mesh " << MeshIndex << " reduced within " << Deviation << ": " << Got.Tris.Num() / 3 << " against "
+							   << Expected.Tris.Num() / 3;
+		}
 	}
 	for (int32 MeshIndex = 0; MeshIndex < Meshes.Num(); ++MeshIndex)
 	{

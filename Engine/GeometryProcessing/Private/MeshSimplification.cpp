@@ -775,6 +775,25 @@ private:
 	static constexpr int MaxFan = 64;
 };
 
+// The planar reduction of compact arrays into the triangles (and groups) the mesh is handed;
+// false, with nothing handed, when a position is not finite: no direction can be trusted, so the
+// mesh stays as it is.
+bool ReduceCompact(FCompactMesh& Compact, double AngleToleranceDegrees, bool bKeepBorderShape, const std::function<bool(int, int)>& EdgeFilter,
+	bool bSkipIdleCandidates, std::vector<unsigned int>& OutIndices, std::vector<int>& OutGroups)
+{
+	for (const FVector3d& P : Compact.Positions)
+	{
+		if (!P.IsFinite())
+		{
+			return false;
+		}
+	}
+	FPlanarReducer Reducer(Compact, AngleToleranceDegrees, bKeepBorderShape, EdgeFilter);
+	Reducer.Run(bSkipIdleCandidates);
+	Reducer.CollectTriangles(OutIndices, OutGroups);
+	return true;
+}
+
 } // namespace
 
 int FMeshSimplification::SimplifyToMinimalPlanar(double AngleToleranceDegrees, const std::function<bool(int, int)>& EdgeFilter)
@@ -788,20 +807,48 @@ int FMeshSimplification::SimplifyToMinimalPlanar(double AngleToleranceDegrees, c
 		return 0;
 	}
 	FCompactMesh Compact = MakeCompact(*Mesh, bMergeCoincidentVertices);
-	for (const FVector3d& P : Compact.Positions)
+	std::vector<unsigned int> Indices;
+	std::vector<int> Groups;
+	if (!ReduceCompact(Compact, AngleToleranceDegrees, bKeepBorderShape, EdgeFilter, bSkipIdleCandidates, Indices, Groups))
+	{
+		return Mesh->TriangleCount();
+	}
+	WriteTriangles(*Mesh, Compact, Indices.data(), Indices.size(), Groups);
+	return Mesh->TriangleCount();
+}
+
+bool FMeshSimplification::SimplifyToMinimalPlanar(std::vector<FVector3d> Positions, std::vector<unsigned int>& Indices, double AngleToleranceDegrees,
+	const std::function<bool(int, int)>& EdgeFilter) const
+{
+	if (Indices.size() < 3)
+	{
+		return false;
+	}
+	for (const FVector3d& P : Positions)
 	{
 		if (!P.IsFinite())
 		{
-			return Mesh->TriangleCount(); // no direction can be trusted; leave the mesh as it is
+			return false;
 		}
 	}
-	FPlanarReducer Reducer(Compact, AngleToleranceDegrees, bKeepBorderShape, EdgeFilter);
-	Reducer.Run(bSkipIdleCandidates);
-	std::vector<unsigned int> Indices;
+	FCompactMesh Compact;
+	Compact.VertexIDs.resize(Positions.size());
+	for (size_t Vertex = 0; Vertex < Positions.size(); ++Vertex)
+	{
+		Compact.VertexIDs[Vertex] = static_cast<int>(Vertex);
+	}
+	Compact.Positions = std::move(Positions);
+	Compact.Indices = std::move(Indices);
+	Compact.Groups.assign(Compact.Indices.size() / 3, 0);
+	if (bMergeCoincidentVertices)
+	{
+		MergeCoincident(Compact.Positions, Compact.Indices);
+	}
+	std::vector<unsigned int> Reduced;
 	std::vector<int> Groups;
-	Reducer.CollectTriangles(Indices, Groups);
-	WriteTriangles(*Mesh, Compact, Indices.data(), Indices.size(), Groups);
-	return Mesh->TriangleCount();
+	ReduceCompact(Compact, AngleToleranceDegrees, bKeepBorderShape, EdgeFilter, bSkipIdleCandidates, Reduced, Groups);
+	Indices = std::move(Reduced);
+	return true;
 }
 
 } // namespace Geometry

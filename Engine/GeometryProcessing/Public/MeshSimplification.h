@@ -51,6 +51,13 @@ public:
 	// edges the filter accepts (by their two vertex ids; null accepts all). Flat regions come out
 	// with few large triangles; vertices that remain do not move.
 	int SimplifyToMinimalPlanar(double AngleToleranceDegrees, const std::function<bool(int VertexA, int VertexB)>& EdgeFilter = nullptr);
+
+	// The same on plain arrays, as for the count form above (vertex ids are the positions'
+	// indices). Indices becomes the triangles the mesh would be handed, before it refuses any;
+	// false when the mesh would be left as it is (no triangle, or a position not finite), with
+	// Indices then as given.
+	bool SimplifyToMinimalPlanar(std::vector<FVector3d> Positions, std::vector<unsigned int>& Indices, double AngleToleranceDegrees,
+		const std::function<bool(int VertexA, int VertexB)>& EdgeFilter = nullptr) const;
 };
 
 } // namespace Geometry

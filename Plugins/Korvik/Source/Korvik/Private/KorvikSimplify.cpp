@@ -1,8 +1,8 @@
-// Simplification to a triangle count (on the arrays the dynamic mesh would hold) and angle-bounded
-// reduction (through the dynamic-mesh bridge), with optional vertex stitching of the resulting soup.
+// Simplification to a triangle count and angle-bounded reduction, on the arrays the dynamic mesh
+// would hold, with its refusals and triangle order, and optional vertex stitching of the soup.
 #include "KorvikBPLibrary.h"
 #include "KorvikCells.h"
-#include "KorvikDynamicMesh.h"
+#include "DynamicMesh3.h"
 #include "MeshSimplification.h"
 
 namespace
@@ -46,20 +46,35 @@ void StitchVerts(FMeshData& Data, float StitchDist)
 	}
 }
 
-// The simplifier over the converted mesh (or none, for the array form): groups on (all 0),
-// attribute set present, and the border, clustering and coincident-vertex switches on.
-Geometry::FMeshSimplification MakeSimplifier(Geometry::FDynamicMesh3* Mesh)
+// The simplifier as the operations use it: the border, clustering and coincident-vertex switches on.
+Geometry::FMeshSimplification MakeSimplifier()
 {
-	if (Mesh)
-	{
-		Mesh->EnableTriangleGroups(0);
-		Mesh->EnableAttributes();
-	}
-	Geometry::FMeshSimplification Simplifier(Mesh);
+	Geometry::FMeshSimplification Simplifier(nullptr);
 	Simplifier.bKeepBorderShape = true;
 	Simplifier.bAllowClusteringFallback = true;
 	Simplifier.bMergeCoincidentVertices = true;
 	return Simplifier;
+}
+
+// The arrays the converted mesh would hold, without building it: every vertex, and the triangles it
+// takes. The simplified triangles go through the same refusals; the mesh would hand them the ids of
+// the old ones, most recently freed (the highest) first, so they come back reversed.
+std::vector<Geometry::FVector3d> PositionsOf(const FMeshData& Data)
+{
+	const int32 NumVerts = Data.Verts.Num();
+	std::vector<Geometry::FVector3d> Positions(static_cast<size_t>(NumVerts));
+	const FVector* const Verts = Data.Verts.GetData();
+	for (int32 Vertex = 0; Vertex < NumVerts; ++Vertex)
+	{
+		Positions[Vertex] = Geometry::FVector3d(Verts[Vertex].X, Verts[Vertex].Y, Verts[Vertex].Z);
+	}
+	return Positions;
+}
+
+std::vector<unsigned int> TrianglesTaken(const FMeshData& Data)
+{
+	return Geometry::FDynamicMesh3::AcceptedTriangles(reinterpret_cast<const unsigned int*>(Data.Tris.GetData()),
+		3 * static_cast<size_t>(Data.Tris.Num() / 3), Data.Verts.Num());
 }
 
 // The soup the converted mesh would give back for these triangles in this order: three corners of
@@ -120,18 +135,9 @@ FMeshData UKorvikBPLibrary::SimplifyMeshData(FMeshData& Data, int32 TriCount, fl
 	{
 		return Data;
 	}
-	// The arrays the converted mesh would hold, without building it: every vertex, and the triangles
-	// it takes. The simplified triangles go through the same refusals; the mesh would hand them the
-	// ids of the old ones, most recently freed (the highest) first, so they come back reversed.
 	const int32 NumVerts = Data.Verts.Num();
-	std::vector<Geometry::FVector3d> Positions(static_cast<size_t>(NumVerts));
-	const FVector* const Verts = Data.Verts.GetData();
-	for (int32 Vertex = 0; Vertex < NumVerts; ++Vertex)
-	{
-		Positions[Vertex] = Geometry::FVector3d(Verts[Vertex].X, Verts[Vertex].Y, Verts[Vertex].Z);
-	}
-	std::vector<unsigned int> Kept = Geometry::FDynamicMesh3::AcceptedTriangles(reinterpret_cast<const unsigned int*>(Data.Tris.GetData()),
-		3 * static_cast<size_t>(NumTris), NumVerts);
+	std::vector<Geometry::FVector3d> Positions = PositionsOf(Data);
+	std::vector<unsigned int> Kept = TrianglesTaken(Data);
 	const int32 Target = TriCount > 0 ? TriCount : 1;
 	FMeshData Result;
 	if (Kept.size() / 3 <= static_cast<size_t>(Target))
@@ -140,7 +146,7 @@ FMeshData UKorvikBPLibrary::SimplifyMeshData(FMeshData& Data, int32 TriCount, fl
 	}
 	else
 	{
-		const std::vector<unsigned int> Simplified = MakeSimplifier(nullptr).SimplifyToTriangleCount(Positions, std::move(Kept), Target);
+		const std::vector<unsigned int> Simplified = MakeSimplifier().SimplifyToTriangleCount(Positions, std::move(Kept), Target);
 		Result = SoupOf(Data, Geometry::FDynamicMesh3::AcceptedTriangles(Simplified.data(), Simplified.size(), NumVerts), true);
 	}
 	StitchVerts(Result, StitchDist);
@@ -149,10 +155,12 @@ FMeshData UKorvikBPLibrary::SimplifyMeshData(FMeshData& Data, int32 TriCount, fl
 
 FMeshData UKorvikBPLibrary::ReduceMeshData(FMeshData& Data, float Deviation, float StitchDist)
 {
-	Geometry::FDynamicMesh3 Mesh = KorvikDynamicMesh::MeshDataToDynamicMesh(Data);
-	Geometry::FMeshSimplification Simplifier = MakeSimplifier(&Mesh);
-	Simplifier.SimplifyToMinimalPlanar(static_cast<double>(Deviation), [](int, int) { return true; });
-	FMeshData Result = KorvikDynamicMesh::DynamicMeshToMeshData(Mesh);
+	// As for the count above: the arrays the mesh would hold, and its refusals and order on the way back.
+	std::vector<unsigned int> Indices = TrianglesTaken(Data);
+	const bool bReduced = MakeSimplifier().SimplifyToMinimalPlanar(PositionsOf(Data), Indices, static_cast<double>(Deviation),
+		[](int, int) { return true; });
+	FMeshData Result = bReduced ? SoupOf(Data, Geometry::FDynamicMesh3::AcceptedTriangles(Indices.data(), Indices.size(), Data.Verts.Num()), true)
+								: SoupOf(Data, Indices, false);
 	StitchVerts(Result, StitchDist);
 	return Result;
 }
