@@ -339,8 +339,7 @@ public:
 			Initial.push_back(Candidate);
 			return;
 		}
-		Added.push_back(Candidate);
-		std::push_heap(Added.begin(), Added.end(), std::greater<FCandidate>());
+		PushAdded(Candidate);
 		if (bSkipIdle && Added.size() >= 2 * AddedAfterSweep)
 		{
 			SweepRemoved();
@@ -369,9 +368,7 @@ public:
 			}
 			else
 			{
-				std::pop_heap(Added.begin(), Added.end(), std::greater<FCandidate>());
-				Candidate = Added.back();
-				Added.pop_back();
+				Candidate = PopAdded();
 			}
 			if (bSkipIdle && bHaveLast && Candidate.Pair == Last.Pair && !(Candidate < Last) && !(Last < Candidate))
 			{
@@ -400,6 +397,72 @@ private:
 	static int FirstOf(uint64_t Pair) { return static_cast<int>(static_cast<uint32_t>(Pair >> 32)); }
 	static int SecondOf(uint64_t Pair) { return static_cast<int>(static_cast<uint32_t>(Pair)); }
 
+	// The candidates queued during a pass wait in a four-way heap: shallower than a binary one, so a
+	// push or pop touches fewer cache lines. Candidates are ordered totally (equal ones are the same
+	// edge at the same length), so any heap takes them in the same order.
+	static constexpr size_t Arity = 4;
+
+	void PushAdded(const FCandidate& Candidate)
+	{
+		size_t Slot = Added.size();
+		Added.push_back(Candidate);
+		FCandidate* const Heap = Added.data();
+		while (Slot > 0)
+		{
+			const size_t Parent = (Slot - 1) / Arity;
+			if (!(Candidate < Heap[Parent]))
+			{
+				break;
+			}
+			Heap[Slot] = Heap[Parent];
+			Slot = Parent;
+		}
+		Heap[Slot] = Candidate;
+	}
+
+	FCandidate PopAdded()
+	{
+		const FCandidate Top = Added.front();
+		const FCandidate Last = Added.back();
+		Added.pop_back();
+		if (!Added.empty())
+		{
+			SiftDown(0, Last);
+		}
+		return Top;
+	}
+
+	// Places Moving at Slot or below, where it is no greater than anything under it.
+	void SiftDown(size_t Slot, FCandidate Moving)
+	{
+		FCandidate* const Heap = Added.data();
+		const size_t Num = Added.size();
+		for (;;)
+		{
+			const size_t First = Slot * Arity + 1;
+			if (First >= Num)
+			{
+				break;
+			}
+			const size_t End = std::min(First + Arity, Num);
+			size_t Least = First;
+			for (size_t Child = First + 1; Child < End; ++Child)
+			{
+				if (Heap[Child] < Heap[Least])
+				{
+					Least = Child;
+				}
+			}
+			if (!(Heap[Least] < Moving))
+			{
+				break;
+			}
+			Heap[Slot] = Heap[Least];
+			Slot = Least;
+		}
+		Heap[Slot] = Moving;
+	}
+
 	// Drops the waiting candidates with a removed end.
 	void SweepRemoved()
 	{
@@ -412,7 +475,13 @@ private:
 			}
 		}
 		Added.resize(Kept);
-		std::make_heap(Added.begin(), Added.end(), std::greater<FCandidate>());
+		for (size_t Parent = Kept / Arity + 1; Parent-- > 0;)
+		{
+			if (Parent < Kept)
+			{
+				SiftDown(Parent, Added[Parent]);
+			}
+		}
 		AddedAfterSweep = std::max<size_t>(Kept, 64);
 	}
 
