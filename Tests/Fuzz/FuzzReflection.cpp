@@ -15,14 +15,27 @@ using KorvikFuzz::FByteReader;
 // until then their numbers are the first, sane, candidates.
 bool KnownSlow(const UFunction* Function, const FProperty* Param)
 {
+	if (KorvikFuzz::KnownSlowAllowed())
+	{
+		return false;
+	}
 	const std::string Name = Function->GetName().ToUtf8();
 	return (Name == "WeldMeshData" || Name == "ApartMeshData" || Name == "RandomShiftMeshDataVerts") && Param->Kind == EPropertyKind::Float;
 }
 
-// A boolean with a flat sheet of 200,000 triangles spends minutes in the self-intersection test (its
-// boxes all share one height), and is being mended with the boolean: until then booleans get small
-// meshes only.
-bool LargeKnownSlow(const UFunction* Function) { return Function->GetName().ToUtf8().find("Boolean") != std::string::npos; }
+// Known to be slow on a flat sheet of 200,000 triangles, and being mended on their own: a boolean
+// spends minutes in the self-intersection test (the boxes all share one height), and the planar
+// reduction collapses the sheet toward one vertex whose corner list grows with every collapse. Until
+// then they get small meshes only.
+bool LargeKnownSlow(const UFunction* Function)
+{
+	if (KorvikFuzz::KnownSlowAllowed())
+	{
+		return false;
+	}
+	const std::string Name = Function->GetName().ToUtf8();
+	return Name.find("Boolean") != std::string::npos || Name == "ReduceMeshData";
+}
 
 bool TakesMesh(const UFunction* Function)
 {

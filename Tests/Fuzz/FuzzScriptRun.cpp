@@ -19,6 +19,10 @@ using KorvikFuzz::FByteReader;
 // slow, and are being mended on their own: until then their numbers come from the sane list.
 bool KnownSlow(const UFunction* Function, const FProperty* Param)
 {
+	if (KorvikFuzz::KnownSlowAllowed())
+	{
+		return false;
+	}
 	const std::string Name = Function->GetName().ToUtf8();
 	if (Name == "WeldMeshData" || Name == "ApartMeshData" || Name == "RandomShiftMeshDataVerts")
 	{

@@ -87,6 +87,14 @@ public:
 	void Stage(const std::string& Name) { FWatchdog::Get().SetStage(Name.c_str()); }
 };
 
+// Inputs known to be slow, whose mends are under way, are kept out of the targets unless
+// KORVIK_FUZZ_KNOWN_SLOW=1 (to replay Tests/Fuzz/known-slow/ once they are mended).
+inline bool KnownSlowAllowed()
+{
+	static const bool bAllowed = std::getenv("KORVIK_FUZZ_KNOWN_SLOW") != nullptr;
+	return bAllowed;
+}
+
 // The engine, once; warnings that hostile input rightly causes stay quiet.
 inline void Start()
 {
