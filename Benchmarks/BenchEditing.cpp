@@ -7,6 +7,7 @@
 // - RediscoverVerts' nearest-point fallback against scanning the whole list for every vertex.
 // Each runs at two sizes; "ratio" is our time over the peer's, "ns_per_tri" shows the growth.
 #include "KorvikBPLibrary.h"
+#include "KorvikTestShapes.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <numeric>
@@ -25,56 +26,8 @@ double Seconds(F&& Work)
 	return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
-// A Columns x Rows grid of unit squares in the XY plane at Offset, two triangles per square, with
-// every attribute present.
-void AddGrid(FMeshData& Mesh, int32 Columns, int32 Rows, const FVector& Offset)
-{
-	const int32 First = Mesh.Verts.Num();
-	for (int32 Row = 0; Row <= Rows; ++Row)
-	{
-		for (int32 Column = 0; Column <= Columns; ++Column)
-		{
-			Mesh.Verts.Add(Offset + FVector(static_cast<float>(Column), static_cast<float>(Row), 0.f));
-			Mesh.Normals.Add(FVector(0.f, 0.f, 1.f));
-			Mesh.UVs.Add(FVector2D(static_cast<float>(Column), static_cast<float>(Row)));
-			Mesh.Colors.Add(FLinearColor(1.f, 1.f, 1.f, 1.f));
-		}
-	}
-	for (int32 Row = 0; Row < Rows; ++Row)
-	{
-		for (int32 Column = 0; Column < Columns; ++Column)
-		{
-			const int32 A = First + Row * (Columns + 1) + Column;
-			const int32 B = A + 1;
-			const int32 C = A + Columns + 1;
-			const int32 D = C + 1;
-			Mesh.Tris.Append({A, B, D, A, D, C});
-		}
-	}
-}
-
-// About NumTris triangles in one square grid.
-FMeshData Grid(int32 NumTris)
-{
-	const int32 Side = static_cast<int32>(std::sqrt(static_cast<double>(NumTris) / 2.0));
-	FMeshData Mesh;
-	AddGrid(Mesh, Side, Side, FVector(0.f, 0.f, 0.f));
-	return Mesh;
-}
-
-// The same triangles with a vertex of their own at every corner.
-FMeshData Soup(const FMeshData& Mesh)
-{
-	FMeshData Out;
-	for (const int32 Index : Mesh.Tris)
-	{
-		Out.Tris.Add(Out.Verts.Add(Mesh.Verts[Index]));
-		Out.Normals.Add(Mesh.Normals[Index]);
-		Out.UVs.Add(Mesh.UVs[Index]);
-		Out.Colors.Add(Mesh.Colors[Index]);
-	}
-	return Out;
-}
+// About NumTris triangles in one square grid, with every attribute present.
+FMeshData Grid(int32 NumTris) { return KorvikTestShapes::WithAttributes(KorvikTestShapes::GridOfAbout(NumTris)); }
 
 void Report(benchmark::State& State, double Ours, double Peer, int32 NumTris)
 {
@@ -88,7 +41,7 @@ void Report(benchmark::State& State, double Ours, double Peer, int32 NumTris)
 #if KORVIK_HAVE_MESHOPTIMIZER
 void BM_WeldMeshData_vs_meshopt(benchmark::State& State)
 {
-	const FMeshData Input = Soup(Grid(static_cast<int32>(State.range(0))));
+	const FMeshData Input = KorvikTestShapes::Soup(Grid(static_cast<int32>(State.range(0))));
 	const size_t NumVerts = static_cast<size_t>(Input.Verts.Num());
 	const size_t NumIndices = static_cast<size_t>(Input.Tris.Num());
 	const unsigned int* Indices = reinterpret_cast<const unsigned int*>(Input.Tris.GetData());
@@ -236,8 +189,9 @@ void BM_ApartMeshData_vs_union_find(benchmark::State& State)
 	FMeshData Input;
 	for (int32 Piece = 0; Piece < NumPieces; ++Piece)
 	{
-		AddGrid(Input, 25, 20, FVector(static_cast<float>(Piece % 32) * 100.f, static_cast<float>(Piece / 32) * 100.f, 0.f));
+		KorvikTestShapes::AddGrid(Input, 25, 20, 1.f, FVector(static_cast<float>(Piece % 32) * 100.f, static_cast<float>(Piece / 32) * 100.f, 0.f));
 	}
+	Input = KorvikTestShapes::WithAttributes(Input);
 	double Ours = 0.0, Peer = 0.0;
 	for (auto _ : State)
 	{

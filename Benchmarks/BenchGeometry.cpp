@@ -15,6 +15,7 @@
 #include <meshoptimizer.h>
 #endif
 #include "KorvikBPLibrary.h"
+#include "KorvikTestShapes.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
@@ -46,62 +47,6 @@ void Report(benchmark::State& State, double Ours, double Peer, int32 NumTris)
 	State.counters["ns_per_tri"] = 1e9 * Ours / Iterations / FMath::Max(NumTris, 1);
 }
 
-// A welded UV sphere of about NumTris triangles.
-FMeshData Sphere(int32 NumTris, const FVector& Centre, float Radius)
-{
-	const int32 Stacks = FMath::Max(3, static_cast<int32>(std::sqrt(NumTris / 4.0)));
-	const int32 Slices = 2 * Stacks;
-	FMeshData Mesh;
-	const float Pi = 3.14159265f;
-	Mesh.Verts.Add(Centre + FVector(0.f, 0.f, Radius));
-	for (int32 s = 1; s < Stacks; ++s)
-	{
-		for (int32 k = 0; k < Slices; ++k)
-		{
-			const float Phi = Pi * s / Stacks, Theta = 2.f * Pi * k / Slices;
-			Mesh.Verts.Add(Centre + FVector(std::sin(Phi) * std::cos(Theta), std::sin(Phi) * std::sin(Theta), std::cos(Phi)) * Radius);
-		}
-	}
-	Mesh.Verts.Add(Centre + FVector(0.f, 0.f, -Radius));
-	const int32 Bottom = Mesh.Verts.Num() - 1;
-	const auto Ring = [&](int32 s, int32 k) { return 1 + (s - 1) * Slices + (k % Slices); };
-	for (int32 k = 0; k < Slices; ++k)
-	{
-		Mesh.Tris.Append({0, Ring(1, k), Ring(1, k + 1), Bottom, Ring(Stacks - 1, k + 1), Ring(Stacks - 1, k)});
-	}
-	for (int32 s = 1; s < Stacks - 1; ++s)
-	{
-		for (int32 k = 0; k < Slices; ++k)
-		{
-			Mesh.Tris.Append({Ring(s, k), Ring(s + 1, k), Ring(s + 1, k + 1), Ring(s, k), Ring(s + 1, k + 1), Ring(s, k + 1)});
-		}
-	}
-	return Mesh;
-}
-
-// A flat square grid of about NumTris triangles.
-FMeshData FlatGrid(int32 NumTris)
-{
-	const int32 Side = FMath::Max(1, static_cast<int32>(std::sqrt(NumTris / 2.0)));
-	FMeshData Mesh;
-	for (int32 i = 0; i <= Side; ++i)
-	{
-		for (int32 j = 0; j <= Side; ++j)
-		{
-			Mesh.Verts.Add(FVector(static_cast<float>(i), static_cast<float>(j), 0.f));
-		}
-	}
-	for (int32 i = 0; i < Side; ++i)
-	{
-		for (int32 j = 0; j < Side; ++j)
-		{
-			const int32 A = i * (Side + 1) + j, B = A + Side + 1;
-			Mesh.Tris.Append({A, B, B + 1, A, B + 1, A + 1});
-		}
-	}
-	return Mesh;
-}
-
 #if KORVIK_HAVE_GEOMETRY_PEERS
 using FKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using FSurfaceMesh = CGAL::Surface_mesh<FKernel::Point_3>;
@@ -123,8 +68,8 @@ FSurfaceMesh ToSurfaceMesh(const FMeshData& Mesh, const FVector& Offset)
 
 void BM_MeshBoolean_vs_CGAL(benchmark::State& State)
 {
-	FMeshData A = Sphere(static_cast<int32>(State.range(0)), FVector(0.f, 0.f, 0.f), 1.f);
-	FMeshData B = Sphere(static_cast<int32>(State.range(0)), FVector(0.f, 0.f, 0.f), 1.f);
+	FMeshData A = KorvikTestShapes::SphereOfAbout(static_cast<int32>(State.range(0)));
+	FMeshData B = KorvikTestShapes::SphereOfAbout(static_cast<int32>(State.range(0)));
 	const FVector Offset(0.6f, 0.3f, 0.2f);
 	const FTransform Moved(FQuat::Identity, Offset);
 	double Ours = 0.0, Peer = 0.0;
@@ -192,7 +137,7 @@ BENCHMARK(BM_ConvexHull_vs_Qhull)->Arg(100000)->Arg(1000000)->UseManualTime()->U
 
 void BM_SimplifyMeshData_vs_meshopt(benchmark::State& State)
 {
-	FMeshData Input = Sphere(static_cast<int32>(State.range(0)), FVector(0.f, 0.f, 0.f), 1.f);
+	FMeshData Input = KorvikTestShapes::SphereOfAbout(static_cast<int32>(State.range(0)));
 	const int32 NumTris = Input.Tris.Num() / 3;
 	const size_t NumIndices = static_cast<size_t>(Input.Tris.Num());
 	const unsigned int* Indices = reinterpret_cast<const unsigned int*>(Input.Tris.GetData());
@@ -217,7 +162,7 @@ BENCHMARK(BM_SimplifyMeshData_vs_meshopt)->Arg(200000)->Arg(1000000)->UseManualT
 
 void BM_ReduceMeshData_vs_meshopt(benchmark::State& State)
 {
-	FMeshData Input = FlatGrid(static_cast<int32>(State.range(0)));
+	FMeshData Input = KorvikTestShapes::GridOfAbout(State.range(0));
 	const int32 NumTris = Input.Tris.Num() / 3;
 	const size_t NumIndices = static_cast<size_t>(Input.Tris.Num());
 	const unsigned int* Indices = reinterpret_cast<const unsigned int*>(Input.Tris.GetData());

@@ -1,6 +1,7 @@
 // Whole-mesh walks against plain standard-library peers on the same input. Each benchmark reports
 // "ratio" = our time / the peer's time, measured in the same run.
 #include "KorvikBPLibrary.h"
+#include "KorvikTestShapes.h"
 #include "EngineLoop.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -15,25 +16,8 @@ namespace
 // A square grid of Side x Side quads: 2 * Side^2 triangles and one border.
 FMeshData Grid(int32 Side)
 {
-	FMeshData Data;
-	Data.Verts.Reserve((Side + 1) * (Side + 1));
-	for (int32 Y = 0; Y <= Side; ++Y)
-	{
-		for (int32 X = 0; X <= Side; ++X)
-		{
-			Data.Verts.Add(FVector(static_cast<float>(X), static_cast<float>(Y), 0.f));
-			Data.Normals.Add(FVector(0.f, 0.f, 1.f));
-		}
-	}
-	Data.Tris.Reserve(6 * Side * Side);
-	for (int32 Y = 0; Y < Side; ++Y)
-	{
-		for (int32 X = 0; X < Side; ++X)
-		{
-			const int32 I = X + (Side + 1) * Y;
-			Data.Tris.Append({I, I + 1, I + Side + 2, I, I + Side + 2, I + Side + 1});
-		}
-	}
+	FMeshData Data = KorvikTestShapes::Grid(Side, Side);
+	Data.Normals.Init(FVector(0.f, 0.f, 1.f), Data.Verts.Num());
 	return Data;
 }
 

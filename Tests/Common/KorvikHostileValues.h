@@ -6,6 +6,7 @@
 // them.
 #include "KorvikBPLibrary.h"
 #include "KorvikParamBlock.h"
+#include "KorvikTestShapes.h"
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -33,44 +34,27 @@ inline FCandidate Value(std::string Label, T V)
 }
 
 // ---- meshes ----
+// 3 x 3 vertices, 8 triangles facing +Z, every attribute complete: an open sheet with a border.
 inline FMeshData Grid()
 {
-	// 3 x 3 vertices, 8 triangles facing +Z, every attribute complete: an open sheet with a border.
-	FMeshData Mesh;
-	for (int32 Y = 0; Y < 3; ++Y)
+	FMeshData Mesh = KorvikTestShapes::WithAttributes(KorvikTestShapes::Grid(2, 2, 10.f));
+	for (int32 Vertex = 0; Vertex < Mesh.Verts.Num(); ++Vertex)
 	{
-		for (int32 X = 0; X < 3; ++X)
-		{
-			Mesh.Verts.Add(FVector(10.f * X, 10.f * Y, 0.f));
-			Mesh.Normals.Add(FVector(0.f, 0.f, 1.f));
-			Mesh.UVs.Add(FVector2D(0.5f * X, 0.5f * Y));
-			Mesh.Colors.Add(FLinearColor(0.5f * X, 0.5f * Y, 1.f, 1.f));
-		}
-	}
-	for (int32 Y = 0; Y < 2; ++Y)
-	{
-		for (int32 X = 0; X < 2; ++X)
-		{
-			const int32 I = Y * 3 + X;
-			Mesh.Tris.Append({I, I + 3, I + 1, I + 1, I + 3, I + 4});
-		}
+		Mesh.UVs[Vertex] = FVector2D(Mesh.Verts[Vertex].X / 20.f, Mesh.Verts[Vertex].Y / 20.f);
+		Mesh.Colors[Vertex] = FLinearColor(Mesh.UVs[Vertex].X, Mesh.UVs[Vertex].Y, 1.f, 1.f);
 	}
 	return Mesh;
 }
 
+// A closed box, corners shared, outward by the library's triangle orientation.
 inline FMeshData Cube()
 {
-	// A closed box, corners shared, outward by the library's triangle orientation.
-	FMeshData Mesh;
-	for (int32 I = 0; I < 8; ++I)
+	FMeshData Mesh = KorvikTestShapes::WithAttributes(KorvikTestShapes::Box(FVector(-10.f, -10.f, -10.f), FVector(10.f, 10.f, 10.f), true));
+	for (int32 Vertex = 0; Vertex < Mesh.Verts.Num(); ++Vertex)
 	{
-		const FVector P((I & 1) ? 10.f : -10.f, (I & 2) ? 10.f : -10.f, (I & 4) ? 10.f : -10.f);
-		Mesh.Verts.Add(P);
-		Mesh.Normals.Add(P.GetSafeNormal());
-		Mesh.UVs.Add(FVector2D((I & 1) ? 1.f : 0.f, (I & 2) ? 1.f : 0.f));
-		Mesh.Colors.Add(FLinearColor(1.f, 1.f, 1.f, 1.f));
+		Mesh.Normals[Vertex] = Mesh.Verts[Vertex].GetSafeNormal();
+		Mesh.UVs[Vertex] = FVector2D(Mesh.Verts[Vertex].X > 0.f ? 1.f : 0.f, Mesh.Verts[Vertex].Y > 0.f ? 1.f : 0.f);
 	}
-	Mesh.Tris = {0, 1, 2, 2, 1, 3, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5, 2, 3, 6, 6, 3, 7, 0, 2, 4, 4, 2, 6, 1, 5, 3, 3, 5, 7};
 	return Mesh;
 }
 

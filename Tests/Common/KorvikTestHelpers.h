@@ -1,12 +1,16 @@
 #pragma once
-// Shared by the test programs: log capture and measures for checking results; the engine start and
-// parameter blocks come from KorvikParamBlock.h.
+// Shared by the test programs: log capture, comparers and shapes; the engine start and parameter
+// blocks come from KorvikParamBlock.h.
 #include "KorvikParamBlock.h"
+#include "KorvikTestCompare.h"
+#include "KorvikTestShapes.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+using KorvikTestCompare::ExpectNearVector;
 
 // Collects the log lines written while it lives.
 struct FLogCapture

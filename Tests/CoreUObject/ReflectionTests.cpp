@@ -6,6 +6,7 @@
 
 namespace
 {
+using KorvikTestCompare::ExpectSameCallerFieldsAndBounds;
 struct FRecordCase
 {
 	const char* ScriptName;
@@ -133,17 +134,6 @@ FMeshData MeshWithEverything()
 	Mesh.BoundsCenter = FVector(3.f, 3.5f, 4.f);
 	Mesh.BoundsRadius = 7.7f;
 	return Mesh;
-}
-
-void ExpectSameCallerFieldsAndBounds(const FMeshData& A, const FMeshData& B)
-{
-	EXPECT_EQ(A.Time, B.Time);
-	EXPECT_EQ(A.Updated, B.Updated);
-	EXPECT_EQ(A.BoundsMin, B.BoundsMin);
-	EXPECT_EQ(A.BoundsMax, B.BoundsMax);
-	EXPECT_EQ(A.BoundsSize, B.BoundsSize);
-	EXPECT_EQ(A.BoundsCenter, B.BoundsCenter);
-	EXPECT_EQ(A.BoundsRadius, B.BoundsRadius);
 }
 
 TEST(Records, MeshCopyIsDeepAndMoveKeepsTheSourcesFields)

@@ -3,15 +3,6 @@
 #include "GameFramework/Actor.h"
 #include "KorvikTestHelpers.h"
 
-namespace
-{
-void ExpectNear(const FVector& Actual, const FVector& Expected, float Tolerance = 1e-3f)
-{
-	EXPECT_NEAR(Actual.X, Expected.X, Tolerance);
-	EXPECT_NEAR(Actual.Y, Expected.Y, Tolerance);
-	EXPECT_NEAR(Actual.Z, Expected.Z, Tolerance);
-}
-} // namespace
 
 TEST(SceneComponent, WorldTransformComposesAttachParents)
 {
@@ -22,16 +13,16 @@ TEST(SceneComponent, WorldTransformComposesAttachParents)
 	Child->SetRelativeLocation(FVector(1.f, 0.f, 0.f));
 	ASSERT_TRUE(Child->AttachToComponent(Parent));
 	// (1, 0, 0) scaled by 2, turned 90 degrees about Z, moved by (10, 0, 0).
-	ExpectNear(Child->GetComponentLocation(), FVector(10.f, 2.f, 0.f));
+	ExpectNearVector(Child->GetComponentLocation(), FVector(10.f, 2.f, 0.f), 1e-3f);
 
 	// Placing the child in the world keeps that place under its parent.
 	Child->SetWorldLocation(FVector(10.f, 0.f, 4.f));
-	ExpectNear(Child->GetComponentLocation(), FVector(10.f, 0.f, 4.f));
-	ExpectNear(Child->GetRelativeTransform().GetLocation(), FVector(0.f, 0.f, 2.f));
+	ExpectNearVector(Child->GetComponentLocation(), FVector(10.f, 0.f, 4.f), 1e-3f);
+	ExpectNearVector(Child->GetRelativeTransform().GetLocation(), FVector(0.f, 0.f, 2.f), 1e-3f);
 
 	// A parent that is pending kill or gone no longer places the child.
 	Parent->MarkPendingKill();
-	ExpectNear(Child->GetComponentLocation(), FVector(0.f, 0.f, 2.f));
+	ExpectNearVector(Child->GetComponentLocation(), FVector(0.f, 0.f, 2.f), 1e-3f);
 	Parent->ClearPendingKill();
 	DestroyObject(Parent);
 	EXPECT_EQ(Child->GetAttachParent(), nullptr);
@@ -56,15 +47,15 @@ TEST(SceneComponent, ActorFollowsItsRootComponent)
 	EnsureEngineStarted();
 	AActor* Actor = NewObject<AActor>();
 	Actor->SetActorTransform(FTransform(FVector(1.f, 2.f, 3.f)));
-	ExpectNear(Actor->GetActorLocation(), FVector(1.f, 2.f, 3.f));
+	ExpectNearVector(Actor->GetActorLocation(), FVector(1.f, 2.f, 3.f), 1e-3f);
 
 	USceneComponent* Root = NewObject<USceneComponent>();
 	Root->SetRelativeLocation(FVector(5.f, 0.f, 0.f));
 	Actor->SetRootComponent(Root);
 	EXPECT_EQ(Root->GetOwner(), Actor);
-	ExpectNear(Actor->GetActorLocation(), FVector(5.f, 0.f, 0.f));
+	ExpectNearVector(Actor->GetActorLocation(), FVector(5.f, 0.f, 0.f), 1e-3f);
 	Actor->SetActorTransform(FTransform(FVector(0.f, 7.f, 0.f)));
-	ExpectNear(Root->GetComponentLocation(), FVector(0.f, 7.f, 0.f));
+	ExpectNearVector(Root->GetComponentLocation(), FVector(0.f, 7.f, 0.f), 1e-3f);
 
 	DestroyObject(Actor);
 	EXPECT_EQ(Root->GetOwner(), nullptr);

@@ -86,29 +86,7 @@ float Coordinate(FByteReader& In)
 // A sheet of 200 x 500 quads facing +Z, every attribute complete; built once.
 const FMeshData& LargeSheet()
 {
-	static const FMeshData Sheet = [] {
-		FMeshData Mesh;
-		const int32 Columns = 200, Rows = 500;
-		for (int32 Y = 0; Y <= Rows; ++Y)
-		{
-			for (int32 X = 0; X <= Columns; ++X)
-			{
-				Mesh.Verts.Add(FVector(float(X), float(Y), 0.f));
-				Mesh.Normals.Add(FVector(0.f, 0.f, 1.f));
-				Mesh.UVs.Add(FVector2D(float(X) / Columns, float(Y) / Rows));
-				Mesh.Colors.Add(FLinearColor(1.f, 1.f, 1.f, 1.f));
-			}
-		}
-		for (int32 Y = 0; Y < Rows; ++Y)
-		{
-			for (int32 X = 0; X < Columns; ++X)
-			{
-				const int32 I = Y * (Columns + 1) + X;
-				Mesh.Tris.Append({I, I + Columns + 1, I + 1, I + 1, I + Columns + 1, I + Columns + 2});
-			}
-		}
-		return Mesh;
-	}();
+	static const FMeshData Sheet = KorvikTestShapes::WithAttributes(KorvikTestShapes::Grid(200, 500));
 	return Sheet;
 }
 

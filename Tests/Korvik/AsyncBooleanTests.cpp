@@ -1,5 +1,5 @@
 // The background boolean: job numbers, the job table, completions on the game thread.
-#include "../../Plugins/Korvik/Source/Korvik/Private/KorvikAsyncBooleanInternal.h"
+#include "KorvikAsyncBooleanInternal.h"
 #include "Async/TaskGraphInterfaces.h"
 #include "EditingTestMeshes.h"
 #include "KorvikBPLibrary.h"

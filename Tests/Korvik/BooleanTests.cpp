@@ -1,5 +1,5 @@
 // The dynamic-mesh bridge, MeshBoolean and ConvexHull.
-#include "../../Plugins/Korvik/Source/Korvik/Private/KorvikDynamicMesh.h"
+#include "KorvikDynamicMesh.h"
 #include "EditingTestMeshes.h"
 #include "KorvikBPLibrary.h"
 #include "KorvikTestHelpers.h"

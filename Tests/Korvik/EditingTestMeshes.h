@@ -1,22 +1,14 @@
 #pragma once
 // Small meshes shared by the editing tests.
 #include "KorvikBPLibrary.h"
+#include "KorvikTestCompare.h"
+#include "KorvikTestShapes.h"
 #include <gtest/gtest.h>
 #include <limits>
 
 namespace EditingTest
 {
-// An axis-aligned cube of 8 shared vertices and 12 outward triangles, its corner at Origin.
-inline FMeshData Cube(const FVector& Origin, float Size)
-{
-	FMeshData Mesh;
-	for (int32 Corner = 0; Corner < 8; ++Corner)
-	{
-		Mesh.Verts.Add(Origin + FVector((Corner & 1) ? Size : 0.f, (Corner & 2) ? Size : 0.f, (Corner & 4) ? Size : 0.f));
-	}
-	Mesh.Tris = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-	return Mesh;
-}
+using KorvikTestShapes::Cube;
 
 // A record whose arrays are all non-empty and whose caller fields and bounds are set.
 inline FMeshData Decorated(FMeshData Mesh, float Time = 7.f)
@@ -35,43 +27,11 @@ inline FMeshData Decorated(FMeshData Mesh, float Time = 7.f)
 	return Mesh;
 }
 
-inline bool SameArrays(const FMeshData& A, const FMeshData& B)
-{
-	return A.Verts == B.Verts && A.Tris == B.Tris && A.Normals == B.Normals && A.UVs == B.UVs && A.Colors == B.Colors;
-}
-
-inline bool IsEmptyRecord(const FMeshData& Mesh)
-{
-	return Mesh.Verts.IsEmpty() && Mesh.Tris.IsEmpty() && Mesh.Normals.IsEmpty() && Mesh.UVs.IsEmpty() && Mesh.Colors.IsEmpty() &&
-		Mesh.Time == 0.f && !Mesh.Updated && Mesh.BoundsRadius == 0.f && Mesh.BoundsMin == FVector::ZeroVector && Mesh.BoundsMax == FVector::ZeroVector;
-}
-
-inline void ExpectNear(const FVector& Actual, const FVector& Expected, const char* What, float Tolerance = 1e-5f)
-{
-	EXPECT_NEAR(Actual.X, Expected.X, Tolerance) << What;
-	EXPECT_NEAR(Actual.Y, Expected.Y, Tolerance) << What;
-	EXPECT_NEAR(Actual.Z, Expected.Z, Tolerance) << What;
-}
-
-// Every index names a vertex and the list holds whole triangles.
-inline bool IsWellFormed(const FMeshData& Mesh)
-{
-	if (Mesh.Tris.Num() % 3 != 0)
-	{
-		return false;
-	}
-	for (const int32 Index : Mesh.Tris)
-	{
-		if (Index < 0 || Index >= Mesh.Verts.Num())
-		{
-			return false;
-		}
-	}
-	return true;
-}
-
-inline float Inf() { return std::numeric_limits<float>::infinity(); }
-inline float NaN() { return std::numeric_limits<float>::quiet_NaN(); }
+using KorvikTestCompare::Inf;
+using KorvikTestCompare::IsEmptyRecord;
+using KorvikTestCompare::IsWellFormed;
+using KorvikTestCompare::NaN;
+using KorvikTestCompare::SameArrays;
 
 // The meshes of the bad-input list: each must pass through an operation without a crash or a read
 // outside an array.

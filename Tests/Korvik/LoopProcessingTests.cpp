@@ -5,16 +5,9 @@
 
 namespace
 {
+using KorvikTestCompare::ExpectPoints;
 TArray<FVector> Square() { return {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}; }
 
-void ExpectPoints(const TArray<FVector>& Actual, const TArray<FVector>& Expected, const char* What)
-{
-	ASSERT_EQ(Actual.Num(), Expected.Num()) << What;
-	for (int32 Index = 0; Index < Expected.Num(); ++Index)
-	{
-		EXPECT_TRUE(Actual[Index].Equals(Expected[Index], 1e-5f)) << What << " point " << Index;
-	}
-}
 } // namespace
 
 TEST(PreProcessLoop, UniformSplitsOnlySegmentsLongerThanTwiceTheMean)

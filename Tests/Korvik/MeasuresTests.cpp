@@ -6,41 +6,8 @@
 
 namespace
 {
-// A closed axis-aligned box of 12 triangles, outward facing unless bInward.
-void AddBox(FMeshData& Mesh, const FVector& Min, const FVector& Max, bool bInward = false)
-{
-	const int32 First = Mesh.Verts.Num();
-	for (int32 Corner = 0; Corner < 8; ++Corner)
-	{
-		Mesh.Verts.Add(FVector(Corner & 1 ? Max.X : Min.X, Corner & 2 ? Max.Y : Min.Y, Corner & 4 ? Max.Z : Min.Z));
-	}
-	// Quads as corner bit patterns, counter-clockwise seen from outside.
-	const int32 Quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-	for (const auto& Quad : Quads)
-	{
-		const int32 Tris[6] = {Quad[0], Quad[1], Quad[2], Quad[0], Quad[2], Quad[3]};
-		for (int32 Tri = 0; Tri < 6; Tri += 3)
-		{
-			Mesh.Tris.Add(First + Tris[Tri]);
-			Mesh.Tris.Add(First + Tris[Tri + (bInward ? 2 : 1)]);
-			Mesh.Tris.Add(First + Tris[Tri + (bInward ? 1 : 2)]);
-		}
-	}
-}
-
-FMeshData Box(const FVector& Min, const FVector& Max, bool bInward = false)
-{
-	FMeshData Mesh;
-	AddBox(Mesh, Min, Max, bInward);
-	return Mesh;
-}
-
-void ExpectNear(const FVector& Actual, const FVector& Expected, float Tol, const char* Name)
-{
-	EXPECT_NEAR(Actual.X, Expected.X, Tol) << Name;
-	EXPECT_NEAR(Actual.Y, Expected.Y, Tol) << Name;
-	EXPECT_NEAR(Actual.Z, Expected.Z, Tol) << Name;
-}
+using KorvikTestShapes::AddBox;
+using KorvikTestShapes::Box;
 } // namespace
 
 TEST(MeshMeasures, ClosedBoxesInEitherWindingAnywhere)
@@ -69,7 +36,7 @@ TEST(MeshMeasures, ClosedBoxesInEitherWindingAnywhere)
 		EXPECT_NEAR(CubicM, Case.CubicM, Case.Tol) << Case.Name;
 		EXPECT_EQ(CubicCm, CubicM * 1000000.f) << Case.Name;
 		const FVector Center = (Case.Min + Case.Max) * 0.5f;
-		ExpectNear(UKorvikBPLibrary::GetCenterOfMass(Mesh), Center, 1e-3f * FMath::Max(1.f, Center.GetAbsMax()), Case.Name);
+		ExpectNearVector(UKorvikBPLibrary::GetCenterOfMass(Mesh), Center, 1e-3f * FMath::Max(1.f, Center.GetAbsMax()), Case.Name);
 	}
 	FMeshData Cube = Box(FVector(0, 0, 0), FVector(100, 100, 100));
 	float CubicM = 0.f, CubicCm = 0.f;
@@ -86,14 +53,14 @@ TEST(MeshMeasures, SolidsOtherThanBoxes)
 	float CubicM = 0.f, CubicCm = 0.f;
 	UKorvikBPLibrary::GetMeshVolume(Tetra, CubicM, CubicCm);
 	EXPECT_NEAR(CubicM, 2.f * 3.f * 6.f / 6.f, 1e-5f);
-	ExpectNear(UKorvikBPLibrary::GetCenterOfMass(Tetra), FVector(350, 175, 200), 1e-3f, "tetrahedron");
+	ExpectNearVector(UKorvikBPLibrary::GetCenterOfMass(Tetra), FVector(350, 175, 200), 1e-3f, "tetrahedron");
 
 	// Two boxes of volumes 1 and 8: the centre is weighted by volume.
 	FMeshData Pair = Box(FVector(0, 0, 0), FVector(100, 100, 100));
 	AddBox(Pair, FVector(300, 0, 0), FVector(500, 200, 200));
 	UKorvikBPLibrary::GetMeshVolume(Pair, CubicM, CubicCm);
 	EXPECT_NEAR(CubicM, 9.f, 1e-5f);
-	ExpectNear(UKorvikBPLibrary::GetCenterOfMass(Pair), (FVector(50, 50, 50) + FVector(400, 100, 100) * 8.f) / 9.f, 1e-3f, "pair");
+	ExpectNearVector(UKorvikBPLibrary::GetCenterOfMass(Pair), (FVector(50, 50, 50) + FVector(400, 100, 100) * 8.f) / 9.f, 1e-3f, "pair");
 }
 
 TEST(MeshMeasures, SingleTriangleFlatAndEmptyMeshes)
@@ -170,5 +137,5 @@ TEST(MeshMeasures, ByNameThroughTheParameterBlock)
 	FParamBlock CenterCall(Center);
 	CenterCall.Param<FMeshData>("Data") = Box(FVector(10, 20, 30), FVector(110, 220, 330));
 	CenterCall.Call();
-	ExpectNear(CenterCall.Return<FVector>(), FVector(60, 120, 180), 1e-3f, "by name");
+	ExpectNearVector(CenterCall.Return<FVector>(), FVector(60, 120, 180), 1e-3f, "by name");
 }

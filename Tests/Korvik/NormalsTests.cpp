@@ -145,7 +145,7 @@ TEST(SoftenNormals, CoincidentVerticesAverageWithinTheirCell)
 	{
 		const FVector& Vert = Cube.Verts[Index];
 		const FVector Expected(Vert.X > 0.f ? Third : -Third, Vert.Y > 0.f ? Third : -Third, Vert.Z > 0.f ? Third : -Third);
-		ExpectNear(Cube.Normals[Index], Expected, "corner average");
+		ExpectNearVector(Cube.Normals[Index], Expected, 1e-5f, "corner average");
 	}
 
 	struct FCase
@@ -166,13 +166,13 @@ TEST(SoftenNormals, CoincidentVerticesAverageWithinTheirCell)
 		UKorvikBPLibrary::SoftenNormals(Mesh, 1.f, 0.f);
 		if (Case.bAveraged)
 		{
-			ExpectNear(Mesh.Normals[0], FVector(0.70710677f, 0.70710677f, 0.f), Case.Name);
-			ExpectNear(Mesh.Normals[1], FVector(0.70710677f, 0.70710677f, 0.f), Case.Name);
+			ExpectNearVector(Mesh.Normals[0], FVector(0.70710677f, 0.70710677f, 0.f), 1e-5f, Case.Name);
+			ExpectNearVector(Mesh.Normals[1], FVector(0.70710677f, 0.70710677f, 0.f), 1e-5f, Case.Name);
 		}
 		else
 		{
-			ExpectNear(Mesh.Normals[0], FVector(1.f, 0.f, 0.f), Case.Name);
-			ExpectNear(Mesh.Normals[1], FVector(0.f, 1.f, 0.f), Case.Name);
+			ExpectNearVector(Mesh.Normals[0], FVector(1.f, 0.f, 0.f), 1e-5f, Case.Name);
+			ExpectNearVector(Mesh.Normals[1], FVector(0.f, 1.f, 0.f), 1e-5f, Case.Name);
 		}
 	}
 
@@ -181,7 +181,7 @@ TEST(SoftenNormals, CoincidentVerticesAverageWithinTheirCell)
 	Half.Verts = {FVector(0.f, 0.f, 0.f), FVector(0.f, 0.f, 0.f)};
 	Half.Normals = {FVector(1.f, 0.f, 0.f), FVector(0.f, 1.f, 0.f)};
 	UKorvikBPLibrary::SoftenNormals(Half, 0.5f, 0.f);
-	ExpectNear(Half.Normals[0], FVector(0.85355339f, 0.35355339f, 0.f), "half blend");
+	ExpectNearVector(Half.Normals[0], FVector(0.85355339f, 0.35355339f, 0.f), 1e-5f, "half blend");
 }
 
 TEST(SoftenNormals, NeighbouringTrianglesAverageAroundEachVertex)
@@ -191,10 +191,10 @@ TEST(SoftenNormals, NeighbouringTrianglesAverageAroundEachVertex)
 	Mesh.Normals = {FVector(0.f, 0.f, 1.f), FVector(0.f, 0.f, 1.f), FVector(0.f, 0.f, 1.f), FVector(0.f, 1.f, 0.f), FVector(3.f, 0.f, 0.f)};
 	UKorvikBPLibrary::SoftenNormals(Mesh, 0.f, 1.f);
 	// Triangle 0 sums to (0,0,3), triangle 1 to (0,1,2); vertices 0 and 1 get both.
-	ExpectNear(Mesh.Normals[0], FVector(0.f, 0.19611613f, 0.98058068f), "vertex 0");
-	ExpectNear(Mesh.Normals[1], FVector(0.f, 0.19611613f, 0.98058068f), "vertex 1");
-	ExpectNear(Mesh.Normals[2], FVector(0.f, 0.f, 1.f), "vertex 2");
-	ExpectNear(Mesh.Normals[3], FVector(0.f, 0.4472136f, 0.8944272f), "vertex 3");
+	ExpectNearVector(Mesh.Normals[0], FVector(0.f, 0.19611613f, 0.98058068f), 1e-5f, "vertex 0");
+	ExpectNearVector(Mesh.Normals[1], FVector(0.f, 0.19611613f, 0.98058068f), 1e-5f, "vertex 1");
+	ExpectNearVector(Mesh.Normals[2], FVector(0.f, 0.f, 1.f), 1e-5f, "vertex 2");
+	ExpectNearVector(Mesh.Normals[3], FVector(0.f, 0.4472136f, 0.8944272f), 1e-5f, "vertex 3");
 	EXPECT_EQ(Mesh.Normals[4], FVector(3.f, 0.f, 0.f)) << "unused: unchanged";
 }
 
@@ -218,7 +218,7 @@ TEST(SoftenNormals, NothingChangesWithoutFactorsOrWithShortNormals)
 	}
 	FMeshData Million = CoincidentMillion();
 	UKorvikBPLibrary::SoftenNormals(Million, 1.f, 1.f);
-	ExpectNear(Million.Normals[12345], FVector(0.f, 0.f, 1.f), "a million coincident vertices", 1e-4f);
+	ExpectNearVector(Million.Normals[12345], FVector(0.f, 0.f, 1.f), 1e-4f, "a million coincident vertices");
 }
 
 TEST(ScaleMeshDataByNormals, MovesByTheNormalsOwnLength)
@@ -228,7 +228,7 @@ TEST(ScaleMeshDataByNormals, MovesByTheNormalsOwnLength)
 	UKorvikBPLibrary::ScaleMeshDataByNormals(Mesh, -1.f);
 	for (int32 Index = 0; Index < Mesh.Verts.Num(); ++Index)
 	{
-		ExpectNear(Mesh.Verts[Index], Original.Verts[Index] - Original.Normals[Index], "against the normal");
+		ExpectNearVector(Mesh.Verts[Index], Original.Verts[Index] - Original.Normals[Index], 1e-5f, "against the normal");
 	}
 	for (FVector& Normal : Mesh.Normals)
 	{
@@ -236,7 +236,7 @@ TEST(ScaleMeshDataByNormals, MovesByTheNormalsOwnLength)
 	}
 	const FMeshData Before = Mesh;
 	UKorvikBPLibrary::ScaleMeshDataByNormals(Mesh, 1.f);
-	ExpectNear(Mesh.Verts[0] - Before.Verts[0], Before.Normals[0], "two units");
+	ExpectNearVector(Mesh.Verts[0] - Before.Verts[0], Before.Normals[0], 1e-5f, "two units");
 	EXPECT_NEAR((Mesh.Verts[0] - Before.Verts[0]).Size(), 2.f, 1e-5f);
 	EXPECT_EQ(Mesh.Time, Before.Time);
 

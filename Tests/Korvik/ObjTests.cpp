@@ -90,12 +90,6 @@ FMeshData RandomMesh(int32 NumVerts, int32 NumTris, uint32 Seed)
 	return Mesh;
 }
 
-void ExpectNear(const FVector& A, const FVector& B, float Tolerance = 1e-6f)
-{
-	EXPECT_NEAR(A.X, B.X, Tolerance);
-	EXPECT_NEAR(A.Y, B.Y, Tolerance);
-	EXPECT_NEAR(A.Z, B.Z, Tolerance);
-}
 } // namespace
 
 class ObjFiles : public ::testing::Test
@@ -348,8 +342,8 @@ TEST_F(ObjFiles, RoundTripKeepsGeometryToSixPlacesAndResetsTheRest)
 		ASSERT_EQ(Back.UVs.Num(), Mesh.UVs.Num());
 		for (int32 Index = 0; Index < Mesh.Verts.Num(); ++Index)
 		{
-			ExpectNear(Back.Verts[Index], Mesh.Verts[Index], 1e-5f);
-			ExpectNear(Back.Normals[Index], Mesh.Normals[Index]);
+			ExpectNearVector(Back.Verts[Index], Mesh.Verts[Index], 1e-5f);
+			ExpectNearVector(Back.Normals[Index], Mesh.Normals[Index], 1e-6f);
 		}
 		for (int32 Index = 0; Index < Mesh.UVs.Num(); ++Index)
 		{
@@ -566,7 +560,7 @@ TEST_F(ObjFiles, TinyObjLoaderReadsWhatWeWrite)
 		ASSERT_EQ(Attrib.normals.size(), 3u * Mesh.Normals.Num()) << Case.What;
 		for (int32 Index = 0; Index < Mesh.Verts.Num(); ++Index)
 		{
-			ExpectNear(FVector(Attrib.vertices[3 * Index], Attrib.vertices[3 * Index + 1], Attrib.vertices[3 * Index + 2]), Mesh.Verts[Index], 1e-5f);
+			ExpectNearVector(FVector(Attrib.vertices[3 * Index], Attrib.vertices[3 * Index + 1], Attrib.vertices[3 * Index + 2]), Mesh.Verts[Index], 1e-5f);
 		}
 		for (int32 Index = 0; Index < Mesh.UVs.Num(); ++Index)
 		{
@@ -575,7 +569,7 @@ TEST_F(ObjFiles, TinyObjLoaderReadsWhatWeWrite)
 		}
 		for (int32 Index = 0; Index < Mesh.Normals.Num(); ++Index)
 		{
-			ExpectNear(FVector(Attrib.normals[3 * Index], Attrib.normals[3 * Index + 1], Attrib.normals[3 * Index + 2]), Mesh.Normals[Index]);
+			ExpectNearVector(FVector(Attrib.normals[3 * Index], Attrib.normals[3 * Index + 1], Attrib.normals[3 * Index + 2]), Mesh.Normals[Index], 1e-6f);
 		}
 		std::vector<tinyobj::index_t> Corners;
 		for (const tinyobj::shape_t& Shape : Shapes)

@@ -8,6 +8,7 @@
 
 namespace
 {
+using KorvikTestCompare::SameReflectedFields;
 using Lib = UKorvikBPLibrary;
 
 FMeshData MakeMesh(int32 Seed = 1)
@@ -44,11 +45,6 @@ FMeshDataStorage MakeStorage()
 	Storage.Updated = true;
 	Storage.BoundsRadius = 5.f;
 	return Storage;
-}
-
-bool SameReflectedFields(const FMeshData& A, const FMeshData& B)
-{
-	return A.Verts == B.Verts && A.Tris == B.Tris && A.Normals == B.Normals && A.UVs == B.UVs && A.Colors == B.Colors && A.Time == B.Time && A.Updated == B.Updated;
 }
 
 void ExpectStaleBounds(const FMeshData& Mesh)

@@ -30,37 +30,6 @@ FMeshData Grid(int32 N, float Size = 1.f)
 	return Decorated(Mesh);
 }
 
-// A UV sphere, welded.
-FMeshData Sphere(int32 Slices, int32 Stacks)
-{
-	FMeshData Mesh;
-	const float Pi = 3.14159265f;
-	Mesh.Verts.Add(FVector(0.f, 0.f, 1.f));
-	for (int32 s = 1; s < Stacks; ++s)
-	{
-		for (int32 k = 0; k < Slices; ++k)
-		{
-			const float Phi = Pi * s / Stacks, Theta = 2.f * Pi * k / Slices;
-			Mesh.Verts.Add(FVector(std::sin(Phi) * std::cos(Theta), std::sin(Phi) * std::sin(Theta), std::cos(Phi)));
-		}
-	}
-	Mesh.Verts.Add(FVector(0.f, 0.f, -1.f));
-	const int32 Bottom = Mesh.Verts.Num() - 1;
-	const auto Ring = [&](int32 s, int32 k) { return 1 + (s - 1) * Slices + (k % Slices); };
-	for (int32 k = 0; k < Slices; ++k)
-	{
-		Mesh.Tris.Append({0, Ring(1, k), Ring(1, k + 1), Bottom, Ring(Stacks - 1, k + 1), Ring(Stacks - 1, k)});
-	}
-	for (int32 s = 1; s < Stacks - 1; ++s)
-	{
-		for (int32 k = 0; k < Slices; ++k)
-		{
-			Mesh.Tris.Append({Ring(s, k), Ring(s + 1, k), Ring(s + 1, k + 1), Ring(s, k), Ring(s + 1, k + 1), Ring(s, k + 1)});
-		}
-	}
-	return Mesh;
-}
-
 bool IsSoup(const FMeshData& Mesh)
 {
 	if (Mesh.Tris.Num() != Mesh.Verts.Num() || Mesh.Normals.Num() != Mesh.Verts.Num() || Mesh.Verts.Num() % 3 != 0)
@@ -96,7 +65,7 @@ TEST(SimplifyMeshData, TargetAtOrAboveTheCountReturnsTheRecord)
 
 TEST(SimplifyMeshData, SimplifiesToASoupOfAtMostTheTarget)
 {
-	FMeshData Ball = Sphere(32, 16);
+	FMeshData Ball = KorvikTestShapes::UVSphere(32, 16);
 	const int32 Before = Ball.Tris.Num() / 3;
 	struct FCase
 	{
@@ -140,7 +109,7 @@ TEST(ReduceMeshData, FlatRegionsReduceAndTheResultIsASoup)
 		EXPECT_EQ(Result.Verts.Num(), 3);
 	}
 	// A curved surface keeps more at a small tolerance than at a large one.
-	FMeshData Ball = Sphere(24, 12);
+	FMeshData Ball = KorvikTestShapes::UVSphere(24, 12);
 	const int32 Tight = UKorvikBPLibrary::ReduceMeshData(Ball, 0.5f, 0.f).Tris.Num();
 	const int32 Loose = UKorvikBPLibrary::ReduceMeshData(Ball, 30.f, 0.f).Tris.Num();
 	EXPECT_EQ(Tight, Ball.Tris.Num());
@@ -177,9 +146,9 @@ TEST(VertexStitching, CellsTruncateTowardZero)
 		Data.Tris = {0, 1, 2};
 		const FMeshData Result = UKorvikBPLibrary::ReduceMeshData(Data, 1.f, Case.StitchDist);
 		ASSERT_EQ(Result.Verts.Num(), 3) << Case.Name;
-		ExpectNear(Result.Verts[0], Case.ExpectedA, Case.Name);
-		ExpectNear(Result.Verts[1], Case.ExpectedB, Case.Name);
-		ExpectNear(Result.Verts[2], Case.ExpectedC, Case.Name);
+		ExpectNearVector(Result.Verts[0], Case.ExpectedA, 1e-5f, Case.Name);
+		ExpectNearVector(Result.Verts[1], Case.ExpectedB, 1e-5f, Case.Name);
+		ExpectNearVector(Result.Verts[2], Case.ExpectedC, 1e-5f, Case.Name);
 	}
 }
 

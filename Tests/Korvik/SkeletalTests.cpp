@@ -11,12 +11,6 @@ namespace
 {
 using Lib = UKorvikBPLibrary;
 
-void ExpectNear(const FVector& Actual, const FVector& Expected, float Tolerance = 1e-3f)
-{
-	EXPECT_NEAR(Actual.X, Expected.X, Tolerance);
-	EXPECT_NEAR(Actual.Y, Expected.Y, Tolerance);
-	EXPECT_NEAR(Actual.Z, Expected.Z, Tolerance);
-}
 
 // The strip with its hip lifted by 30: every skinned position is the rest position + (0, 0, 30).
 const FVector Lift(0.f, 0.f, 30.f);
@@ -61,10 +55,10 @@ TEST(GetSkeletalMeshData, ReadsPoseRestPositionsNormalsAndFirstUVsAtEveryPrecisi
 				const float NormalStep = bHighPrecision ? 1.f / 32767.f : 1.f / 127.f;
 				for (int32 Vertex = 0; Vertex < SkinnedStrip::NumVertices; ++Vertex)
 				{
-					ExpectNear(Data.Verts[Vertex], SkinnedStrip::RestPosition(Vertex) + Lift);
+					ExpectNearVector(Data.Verts[Vertex], SkinnedStrip::RestPosition(Vertex) + Lift, 1e-3f);
 					EXPECT_EQ(StaticVerts[Vertex + 1], SkinnedStrip::RestPosition(Vertex));
 					// Rest-pose normals: the pose does not turn them.
-					ExpectNear(Data.Normals[Vertex], SkinnedStrip::Normal(Vertex), NormalStep);
+					ExpectNearVector(Data.Normals[Vertex], SkinnedStrip::Normal(Vertex), NormalStep);
 					const FVector2D Expected = SkinnedStrip::UV0(Vertex);
 					EXPECT_NEAR(Data.UVs[Vertex].X, Expected.X, bFullUVs ? 0.f : 1e-3f);
 					EXPECT_NEAR(Data.UVs[Vertex].Y, Expected.Y, bFullUVs ? 0.f : 1e-3f);
@@ -182,7 +176,7 @@ TEST(UpdateMeshDataSkelVerts, EmptyRemapTakesEverySkinnedPosition)
 		ASSERT_EQ(Data.Verts.Num(), SkinnedStrip::NumVertices);
 		for (int32 Vertex = 0; Vertex < SkinnedStrip::NumVertices; ++Vertex)
 		{
-			ExpectNear(Data.Verts[Vertex], SkinnedStrip::RestPosition(Vertex) + Lift);
+			ExpectNearVector(Data.Verts[Vertex], SkinnedStrip::RestPosition(Vertex) + Lift, 1e-3f);
 		}
 		EXPECT_EQ(Data.Tris, (TArray<int32>{0, 1, 2}));
 		EXPECT_EQ(Data.Time, 1.5f);
@@ -206,7 +200,7 @@ TEST(UpdateMeshDataSkelVerts, RemapMovesOnlyMappedVerticesInRange)
 	Remap.Add(-3, 1);
 	Lib::UpdateMeshDataSkelVerts(Data, Component, StaticVerts, Remap);
 	ASSERT_EQ(Data.Verts.Num(), 4);
-	ExpectNear(Data.Verts[0], SkinnedStrip::RestPosition(5) + Lift);
+	ExpectNearVector(Data.Verts[0], SkinnedStrip::RestPosition(5) + Lift, 1e-3f);
 	for (int32 Vertex = 1; Vertex < 4; ++Vertex)
 	{
 		EXPECT_EQ(Data.Verts[Vertex], FVector(-5.f));
@@ -317,7 +311,7 @@ TEST_F(FUpdateSkelVertsTest, SectionZeroTakesThePoseAndKeepsItsAttributes)
 	ASSERT_EQ(Data.Verts.Num(), SkinnedStrip::NumVertices);
 	for (int32 Vertex = 0; Vertex < SkinnedStrip::NumVertices; ++Vertex)
 	{
-		ExpectNear(Data.Verts[Vertex], SkinnedStrip::RestPosition(Vertex) + Lift);
+		ExpectNearVector(Data.Verts[Vertex], SkinnedStrip::RestPosition(Vertex) + Lift, 1e-3f);
 	}
 	EXPECT_EQ(Data.Tris, Copy.Tris);
 	EXPECT_EQ(Data.Normals, Copy.Normals);
@@ -334,7 +328,7 @@ TEST_F(FUpdateSkelVertsTest, CollapseUsesRestPositionsBeforeTheRemap)
 	Remap.Add(3, 42);
 	Lib::UpdateSkelVerts(Proc, Skeletal, StaticVerts, Collapse, Remap);
 	const FMeshData Data = Section0();
-	ExpectNear(Data.Verts[0], FVector(0.f, 0.f, -50.f));
+	ExpectNearVector(Data.Verts[0], FVector(0.f, 0.f, -50.f), 1e-3f);
 	// Unmapped, or mapped beyond the skinned positions: where the section had it.
 	for (int32 Vertex = 1; Vertex < SkinnedStrip::NumVertices; ++Vertex)
 	{
@@ -354,8 +348,8 @@ TEST_F(FUpdateSkelVertsTest, RemapFillsASectionOfAnotherSize)
 	Lib::UpdateSkelVerts(Proc, Skeletal, StaticVerts, FCollapseVerts(), Remap);
 	const FMeshData Data = Section0();
 	ASSERT_EQ(Data.Verts.Num(), 2);
-	ExpectNear(Data.Verts[0], SkinnedStrip::RestPosition(8) + Lift);
-	ExpectNear(Data.Verts[1], SkinnedStrip::RestPosition(1) + Lift);
+	ExpectNearVector(Data.Verts[0], SkinnedStrip::RestPosition(8) + Lift, 1e-3f);
+	ExpectNearVector(Data.Verts[1], SkinnedStrip::RestPosition(1) + Lift, 1e-3f);
 
 	// Without a remap the ten skinned positions do not fit two vertices: refused and logged.
 	FLogCapture Log;
@@ -385,7 +379,7 @@ TEST_F(FUpdateSkelVertsTest, MissingPiecesChangeNothing)
 	// Rest positions shorter than the skinned ones: the collapse is skipped, the pose still lands.
 	TArray<FVector> Short = Points({FVector(0.f)});
 	Lib::UpdateSkelVerts(Proc, Skeletal, Short, {Points({FVector(0.f)}), {1e6f}, Points({FVector(9.f)})}, Remap);
-	ExpectNear(Section0().Verts[0], SkinnedStrip::RestPosition(0) + Lift);
+	ExpectNearVector(Section0().Verts[0], SkinnedStrip::RestPosition(0) + Lift, 1e-3f);
 }
 
 // ---- GetClosestBone ----
@@ -448,7 +442,7 @@ TEST_F(FClosestBoneTest, NamesTheParentEndOfTheNearestSegment)
 		FVector Out(-7.f);
 		const FName Bone = Lib::GetClosestBone(Body, Ignore, Case.Loc, false, Out);
 		EXPECT_EQ(Bone, Case.Expected ? FName(Case.Expected) : FName()) << Case.Loc.X << " " << Case.Loc.Z;
-		ExpectNear(Out, Case.Out);
+		ExpectNearVector(Out, Case.Out, 1e-3f);
 	}
 }
 
@@ -463,14 +457,14 @@ TEST_F(FClosestBoneTest, WorldLocationsGoThroughTheComponentTransform)
 		const FName InComponent = Lib::GetClosestBone(Body, Ignore, Local, false, LocalOut);
 		const FName InWorld = Lib::GetClosestBone(Body, Ignore, Placement.TransformPosition(Local), true, WorldOut);
 		EXPECT_EQ(InWorld, InComponent);
-		ExpectNear(WorldOut, Placement.TransformPosition(LocalOut), 1e-2f);
+		ExpectNearVector(WorldOut, Placement.TransformPosition(LocalOut), 1e-2f);
 	}
 
 	// No bone qualifies: the incoming Out is still carried into world space.
 	TArray<FName> All = {FName("Pelvis"), FName("Spine"), FName("ArmL")};
 	FVector Out(1.f, 0.f, 0.f);
 	EXPECT_TRUE(Lib::GetClosestBone(Body, All, FVector(0.f), true, Out).IsNone());
-	ExpectNear(Out, Placement.TransformPosition(FVector(1.f, 0.f, 0.f)));
+	ExpectNearVector(Out, Placement.TransformPosition(FVector(1.f, 0.f, 0.f)), 1e-3f);
 }
 
 TEST_F(FClosestBoneTest, ABoneOnItsParentCountsFromItsOwnEnd)
@@ -543,7 +537,7 @@ TEST(SkeletalByName, ComponentsAndCollapseRecordsPassThroughTheThunk)
 		Block.Param<FVector>("Loc") = FVector(150.f, 0.f, 30.f);
 		Block.Call();
 		EXPECT_EQ(Block.Return<FName>(), FName("Hip"));
-		ExpectNear(Block.Param<FVector>("Out"), FVector(100.f, 0.f, 30.f));
+		ExpectNearVector(Block.Param<FVector>("Out"), FVector(100.f, 0.f, 30.f), 1e-3f);
 	}
 	UFunction* Collapse = FindLibraryFunction("KorvikBPLibrary", "CollapseVerts");
 	ASSERT_NE(Collapse, nullptr);
@@ -576,8 +570,8 @@ TEST(SkeletalHost, DemoSkeletalMeshBendsAtItsTip)
 	TMap<int32, int32> Remap;
 	Lib::UpdateMeshDataSkelVerts(Rest, Demo, StaticVerts, Remap);
 	// The far end (200, 10) turns about the tip bone at (100, 0) to (90, 100); the base end stays.
-	ExpectNear(Rest.Verts[19], FVector(90.f, 100.f, 0.f));
-	ExpectNear(Rest.Verts[0], FVector(0.f, -10.f, 0.f));
+	ExpectNearVector(Rest.Verts[19], FVector(90.f, 100.f, 0.f), 1e-3f);
+	ExpectNearVector(Rest.Verts[0], FVector(0.f, -10.f, 0.f), 1e-3f);
 	DestroyObject(Demo->GetSkeletalMesh());
 	DestroyObject(Demo);
 }

@@ -7,6 +7,7 @@
 
 namespace
 {
+using KorvikTestCompare::ExpectEqualMesh;
 FMeshData FullMesh(float Seed)
 {
 	FMeshData Mesh;
@@ -23,22 +24,6 @@ FMeshData FullMesh(float Seed)
 	Mesh.BoundsCenter = FVector(0.f, 0.f, 0.f);
 	Mesh.BoundsRadius = Seed * 1.5f;
 	return Mesh;
-}
-
-void ExpectEqualMesh(const FMeshData& A, const FMeshData& B)
-{
-	EXPECT_EQ(A.Verts, B.Verts);
-	EXPECT_EQ(A.Tris, B.Tris);
-	EXPECT_EQ(A.Normals, B.Normals);
-	EXPECT_EQ(A.UVs, B.UVs);
-	EXPECT_EQ(A.Colors, B.Colors);
-	EXPECT_EQ(A.Time, B.Time);
-	EXPECT_EQ(A.Updated, B.Updated);
-	EXPECT_EQ(A.BoundsMin, B.BoundsMin);
-	EXPECT_EQ(A.BoundsMax, B.BoundsMax);
-	EXPECT_EQ(A.BoundsSize, B.BoundsSize);
-	EXPECT_EQ(A.BoundsCenter, B.BoundsCenter);
-	EXPECT_EQ(A.BoundsRadius, B.BoundsRadius);
 }
 
 void ExpectAllZero(const FMeshData& Mesh)

@@ -43,9 +43,9 @@ TEST(WeldMeshData, MergesDuplicatedVerticesAndSumsTheirNormals)
 
 	ASSERT_EQ(Welded.Verts.Num(), 4);
 	EXPECT_EQ(Welded.Tris, TArray<int32>({0, 1, 2, 2, 1, 3}));
-	ExpectNear(Welded.Normals[1], FVector(0.70710677f, 0.f, 0.70710677f), "vertex 1 with vertex 4");
-	ExpectNear(Welded.Normals[2], FVector(0.f, 0.70710677f, 0.70710677f), "vertex 2 with vertex 3");
-	ExpectNear(Welded.Normals[0], FVector(0.f, 0.f, 1.f), "vertex 0 alone");
+	ExpectNearVector(Welded.Normals[1], FVector(0.70710677f, 0.f, 0.70710677f), 1e-5f, "vertex 1 with vertex 4");
+	ExpectNearVector(Welded.Normals[2], FVector(0.f, 0.70710677f, 0.70710677f), 1e-5f, "vertex 2 with vertex 3");
+	ExpectNearVector(Welded.Normals[0], FVector(0.f, 0.f, 1.f), 1e-5f, "vertex 0 alone");
 	EXPECT_EQ(Welded.UVs.Num(), 4);
 	EXPECT_EQ(Welded.Time, 0.f);
 	EXPECT_FALSE(Welded.Updated);
@@ -84,7 +84,7 @@ TEST(WeldMeshData, EachMergedVertexNormalCountsOnce)
 		Mesh.Normals = {FVector(1.f, 0.f, 0.f), FVector(0.f, 0.f, 1.f), FVector(0.f, 0.f, 1.f), FVector(0.f, 1.f, 0.f), FVector(0.f, 0.f, 1.f)};
 		UKorvikBPLibrary::WeldMeshData(Mesh, 1.f, true, false);
 		EXPECT_EQ(Mesh.Tris, Case.Expected) << Case.Name;
-		ExpectNear(Mesh.Normals[0], FVector(0.70710677f, 0.70710677f, 0.f), Case.Name);
+		ExpectNearVector(Mesh.Normals[0], FVector(0.70710677f, 0.70710677f, 0.f), 1e-5f, Case.Name);
 	}
 }
 
@@ -126,7 +126,7 @@ TEST(WeldMeshData, MeshesWithoutTrianglesOrNormals)
 	FMeshData Copy = NoTris;
 	const FMeshData Welded = UKorvikBPLibrary::WeldMeshData(Copy, 1.f, false, false);
 	EXPECT_EQ(Welded.Verts.Num(), 2);
-	ExpectNear(Welded.Normals[0], FVector(0.f, 0.f, 1.f), "normalised");
+	ExpectNearVector(Welded.Normals[0], FVector(0.f, 0.f, 1.f), 1e-5f, "normalised");
 	EXPECT_EQ(Welded.Normals[1], FVector(0.f, 0.f, 0.f)) << "too short to normalise: left as it is";
 	EXPECT_TRUE(UKorvikBPLibrary::WeldMeshData(Copy, 1.f, false, true).Verts.IsEmpty());
 
@@ -166,7 +166,7 @@ TEST(WeldMeshData, BadInputAndAMillionCoincidentVertices)
 	UKorvikBPLibrary::WeldMeshData(Million, 1.f, true, true);
 	EXPECT_EQ(Million.Verts.Num(), 1);
 	EXPECT_EQ(Million.Normals.Num(), 1);
-	ExpectNear(Million.Normals[0], FVector(0.f, 0.f, 1.f), "a million equal normals, summed once each and normalised", 1e-4f);
+	ExpectNearVector(Million.Normals[0], FVector(0.f, 0.f, 1.f), 1e-4f, "a million equal normals, summed once each and normalised");
 	EXPECT_EQ(Million.Tris.Num(), 999999);
 }
 

@@ -66,7 +66,7 @@ int32 UKorvikBPLibrary::NextTriangle(FMeshData& Data, TMap<FTriEdge, FTriEdge> M
 {
 	FVector A, B, C;
 	// A triangle whose corners name no vertex has no place to walk on, as one beyond Tris.
-	if (!KorvikTriangles::ReadCorners(Data, Tri, A, B, C))
+	if (!KorvikMesh::ReadCorners(Data, Tri, A, B, C))
 	{
 		return -1;
 	}
@@ -99,7 +99,7 @@ int32 UKorvikBPLibrary::NextTriangle(FMeshData& Data, TMap<FTriEdge, FTriEdge> M
 			}
 			// A map from another mesh may name a triangle that Data lacks: the walk leaves the mesh.
 			FVector NA, NB, NC;
-			if (Next != Current && Next != -1 && !KorvikTriangles::ReadCorners(Data, Next, NA, NB, NC))
+			if (Next != Current && Next != -1 && !KorvikMesh::ReadCorners(Data, Next, NA, NB, NC))
 			{
 				Next = -1;
 			}

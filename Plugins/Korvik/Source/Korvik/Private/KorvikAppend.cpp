@@ -3,6 +3,7 @@
 #include "KorvikBPLibrary.h"
 #include "KorvikAttributes.h"
 #include "KorvikCells.h"
+#include "KorvikMeshAccess.h"
 #include <algorithm>
 #include <limits>
 
@@ -78,15 +79,9 @@ void UKorvikBPLibrary::ApartMeshData(FMeshData& Data, TArray<FMeshData>& OutArr,
 	CellOfVertex.Init(INDEX_NONE, NumVerts);
 	FiledTris.Reserve(NumEntries / 3);
 	CornerCells.Reserve(NumEntries / 3 * 3);
-	for (int32 Tri = 0; Tri + 2 < NumEntries; Tri += 3)
-	{
-		const int32 Corners[3] = {Data.Tris[Tri], Data.Tris[Tri + 1], Data.Tris[Tri + 2]};
-		if (!IsVertexIndex(Corners[0], NumVerts) || !IsVertexIndex(Corners[1], NumVerts) || !IsVertexIndex(Corners[2], NumVerts))
-		{
-			continue;
-		}
-		FiledTris.Add(Tri);
-		for (const int32 Corner : Corners)
+	KorvikMesh::ForEachValidTriangle(Data, [&](int32 TriPos, const KorvikMesh::FTriCorners& Corners) {
+		FiledTris.Add(TriPos);
+		for (const int32 Corner : Corners.Index)
 		{
 			// A vertex's cell depends on its position only: look it up once per vertex.
 			int32& Id = CellOfVertex[Corner];
@@ -102,7 +97,7 @@ void UKorvikBPLibrary::ApartMeshData(FMeshData& Data, TArray<FMeshData>& OutArr,
 			}
 			CornerCells.Add(Id);
 		}
-	}
+	});
 	const int32 NumCells = CellIds.Num();
 	const int32 NumFiled = FiledTris.Num();
 	if (NumFiled == 0)

@@ -41,5 +41,4 @@ inline FCoord CellOf(const FVector& Position, float Scale)
 	return FCoord(CoordinateBits(Position.X), CoordinateBits(Position.Y), CoordinateBits(Position.Z), 1);
 }
 
-inline bool IsVertexIndex(int32 Index, int32 NumVerts) { return Index >= 0 && Index < NumVerts; }
 } // namespace KorvikCells

@@ -1,11 +1,8 @@
 // Edge loops of a mesh's open border, and lengths and points along loops. A loop's segment i runs
 // from point i - 1 to point i, the first one closing the loop from the last point.
 #include "KorvikBPLibrary.h"
+#include "KorvikMeshAccess.h"
 
-namespace
-{
-bool IsVertexIndex(const FMeshData& Data, int32 Index) { return Index >= 0 && Index < Data.Verts.Num(); }
-} // namespace
 
 TArray<FVector> UKorvikBPLibrary::GetEdgeLoopFromMeshData(FMeshData& Data, bool Closed)
 {
@@ -21,17 +18,11 @@ TArray<FVector> UKorvikBPLibrary::GetEdgeLoopFromMeshData(FMeshData& Data, bool 
 	// marks an edge that a further triangle uses (with either winding).
 	TMap<FCoord, uint8> Edges;
 	Edges.Reserve(NumTris * 2);
-	for (int32 Tri = 0; Tri < NumTris; ++Tri)
-	{
-		const int32 Corners[3] = {Data.Tris[3 * Tri], Data.Tris[3 * Tri + 1], Data.Tris[3 * Tri + 2]};
-		if (Corners[0] == Corners[1] || Corners[0] == Corners[2] || Corners[1] == Corners[2])
+	// A corner that names no vertex has no position to put on a loop: such a triangle is left out.
+	KorvikMesh::ForEachValidTriangle(Data, [&](int32, const KorvikMesh::FTriCorners& Corners) {
+		if (Corners.RepeatsAVertex())
 		{
-			continue;
-		}
-		// A corner that names no vertex has no position to put on a loop: such a triangle is left out.
-		if (!IsVertexIndex(Data, Corners[0]) || !IsVertexIndex(Data, Corners[1]) || !IsVertexIndex(Data, Corners[2]))
-		{
-			continue;
+			return;
 		}
 		for (int32 Side = 0; Side < 3; ++Side)
 		{
@@ -51,7 +42,7 @@ TArray<FVector> UKorvikBPLibrary::GetEdgeLoopFromMeshData(FMeshData& Data, bool 
 				Edges.Add(Edge, 0);
 			}
 		}
-	}
+	});
 
 	// Border links against the corner order: second corner -> first corner. A later edge out of the
 	// same vertex replaces the target but keeps the entry's place.

@@ -1,37 +1,16 @@
 // Mesh measures: volume and centre of mass of a closed mesh as sums of signed tetrahedra spanned by
 // the origin and each triangle, so that they hold wherever the mesh lies and whichever way it faces.
 #include "KorvikBPLibrary.h"
+#include "KorvikMeshAccess.h"
 
-namespace
-{
-// Calls Visit(V0, V1, V2) for every whole triple of Tris whose corners all name vertices; a
-// triangle with a corner outside Verts has no place in the solid and is passed over.
-template <typename FVisitor>
-void ForEachTriangle(const FMeshData& Data, FVisitor&& Visit)
-{
-	const FVector* Verts = Data.Verts.GetData();
-	const uint32 NumVerts = static_cast<uint32>(Data.Verts.Num());
-	const int32* Tris = Data.Tris.GetData();
-	const int32 NumCorners = Data.Tris.Num() / 3 * 3;
-	for (int32 Corner = 0; Corner < NumCorners; Corner += 3)
-	{
-		const uint32 I0 = static_cast<uint32>(Tris[Corner]);
-		const uint32 I1 = static_cast<uint32>(Tris[Corner + 1]);
-		const uint32 I2 = static_cast<uint32>(Tris[Corner + 2]);
-		if (I0 < NumVerts && I1 < NumVerts && I2 < NumVerts)
-		{
-			Visit(Verts[I0], Verts[I1], Verts[I2]);
-		}
-	}
-}
-} // namespace
+using KorvikMesh::ForEachValidTrianglePositions;
 
 void UKorvikBPLibrary::GetMeshVolume(FMeshData& Data, float& CubicM, float& CubicCm)
 {
 	// Positions are centimetres: each corner is scaled to metres, and the 1/6 of the tetrahedron is
 	// folded into V0's scale (1/600).
 	float Total = 0.f;
-	ForEachTriangle(Data, [&Total](const FVector& V0, const FVector& V1, const FVector& V2) {
+	ForEachValidTrianglePositions(Data, [&Total](const FVector& V0, const FVector& V1, const FVector& V2) {
 		Total += (V0 / 600.f) | ((V1 * 0.01f) ^ (V2 * 0.01f));
 	});
 	Total = FMath::Abs(Total);
@@ -43,7 +22,7 @@ FVector UKorvikBPLibrary::GetCenterOfMass(FMeshData& Data)
 {
 	FVector Center = FVector::ZeroVector;
 	float Volume = 0.f;
-	ForEachTriangle(Data, [&Center, &Volume](const FVector& V0, const FVector& V1, const FVector& V2) {
+	ForEachValidTrianglePositions(Data, [&Center, &Volume](const FVector& V0, const FVector& V1, const FVector& V2) {
 		const float Signed = (V0 | (V1 ^ V2)) / 6.f;
 		Center += (V0 + V1 + V2) * Signed * 0.25f;
 		Volume += Signed;

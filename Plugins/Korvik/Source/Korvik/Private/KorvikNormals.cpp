@@ -1,9 +1,10 @@
 // Per-vertex normals: splitting shared vertices, face normals, softening and moving along normals.
 #include "KorvikBPLibrary.h"
 #include "KorvikCells.h"
+#include "KorvikMeshAccess.h"
 
 using KorvikCells::CellOf;
-using KorvikCells::IsVertexIndex;
+using KorvikMesh::IsVertexIndex;
 
 void UKorvikBPLibrary::SplitNormals(FMeshData& Data)
 {
@@ -84,20 +85,15 @@ void UKorvikBPLibrary::SetNormalsToFace(FMeshData& Data, bool SplitNormalsFirst)
 	const int32 NumVerts = Data.Verts.Num();
 	// Vertices that no triangle uses keep the library's default normal for flat geometry.
 	Data.Normals.Init(FVector(0.f, 0.f, 1.f), NumVerts);
-	for (int32 Tri = 0, NumTris = Data.Tris.Num() / 3; Tri < NumTris; ++Tri)
-	{
-		const int32 A = Data.Tris[3 * Tri];
-		const int32 B = Data.Tris[3 * Tri + 1];
-		const int32 C = Data.Tris[3 * Tri + 2];
-		if (!IsVertexIndex(A, NumVerts) || !IsVertexIndex(B, NumVerts) || !IsVertexIndex(C, NumVerts))
-		{
-			continue;
-		}
+	KorvikMesh::ForEachValidTriangle(Data, [&Data](int32, const KorvikMesh::FTriCorners& Corners) {
+		const int32 A = Corners[0];
+		const int32 B = Corners[1];
+		const int32 C = Corners[2];
 		const FVector Normal = TriNormal(Data.Verts[A], Data.Verts[B], Data.Verts[C]);
 		Data.Normals[A] = Normal;
 		Data.Normals[B] = Normal;
 		Data.Normals[C] = Normal;
-	}
+	});
 }
 
 void UKorvikBPLibrary::SoftenNormals(FMeshData& Data, float Alpha, float AvgAlpha)

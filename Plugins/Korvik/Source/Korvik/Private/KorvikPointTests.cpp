@@ -268,7 +268,7 @@ bool UKorvikBPLibrary::PointInsideTriangle(FVector& OptionalStartingPoint, FVect
 bool UKorvikBPLibrary::PointInsideTriPrism(FMeshData& Data, FVector Point, int32 Tri, float Tol)
 {
 	FVector V0, V1, V2;
-	if (!ReadCorners(Data, Tri, V0, V1, V2))
+	if (!KorvikMesh::ReadCorners(Data, Tri, V0, V1, V2))
 	{
 		return false;
 	}
@@ -286,7 +286,7 @@ bool UKorvikBPLibrary::PointInsideTriPrism(FMeshData& Data, FVector Point, int32
 FVector UKorvikBPLibrary::ProjectPointToTri(FMeshData& Data, FVector Point, int32 Tri)
 {
 	FVector V0, V1, V2;
-	if (!ReadCorners(Data, Tri, V0, V1, V2))
+	if (!KorvikMesh::ReadCorners(Data, Tri, V0, V1, V2))
 	{
 		return Point;
 	}
@@ -298,7 +298,7 @@ FVector UKorvikBPLibrary::ProjectPointToTri(FMeshData& Data, FVector Point, int3
 FVector UKorvikBPLibrary::ProjectVectorToTri(FMeshData& Data, FVector Dir, int32 Tri)
 {
 	FVector V0, V1, V2;
-	if (!ReadCorners(Data, Tri, V0, V1, V2))
+	if (!KorvikMesh::ReadCorners(Data, Tri, V0, V1, V2))
 	{
 		return Dir;
 	}
@@ -316,7 +316,7 @@ FVector UKorvikBPLibrary::SnapPointToMesh(FMeshData& Data, FVector Point, bool& 
 	for (int32 Tri = 0; Tri < NumTris * 3; Tri += 3)
 	{
 		// A triangle whose corners name no vertex has no surface to snap to.
-		if (!ReadCorners(Data, Tri, V0, V1, V2))
+		if (!KorvikMesh::ReadCorners(Data, Tri, V0, V1, V2))
 		{
 			continue;
 		}

@@ -1,13 +1,10 @@
 // Turning the diagonal of a quad of two triangles, and turning a mesh inside out.
 #include "KorvikBPLibrary.h"
-#include "KorvikCells.h"
+#include "KorvikMeshAccess.h"
 
 namespace
 {
-bool AreUsableTris(const FMeshData& Data, int32 Tri1, int32 Tri2)
-{
-	return Tri1 >= 0 && Tri2 >= 0 && FMath::Max(Tri1, Tri2) < Data.Tris.Num() - 2;
-}
+bool AreUsableTris(const FMeshData& Data, int32 Tri1, int32 Tri2) { return KorvikMesh::IsTriPos(Data, Tri1) && KorvikMesh::IsTriPos(Data, Tri2); }
 
 // The two entries a flip replaced, so that it can be undone.
 struct FFlipUndo
@@ -47,13 +44,6 @@ bool FlipSharedEdge(FMeshData& Data, int32 Tri1, int32 Tri2, FFlipUndo& Undo)
 	return false;
 }
 
-bool CornersAreVertices(const FMeshData& Data, int32 Tri)
-{
-	const int32 NumVerts = Data.Verts.Num();
-	return KorvikCells::IsVertexIndex(Data.Tris[Tri], NumVerts) && KorvikCells::IsVertexIndex(Data.Tris[Tri + 1], NumVerts) &&
-		KorvikCells::IsVertexIndex(Data.Tris[Tri + 2], NumVerts);
-}
-
 float AreaOf(FMeshData& Data, int32 Tri)
 {
 	return UKorvikBPLibrary::TriangleRadius(Data.Verts[Data.Tris[Tri]], Data.Verts[Data.Tris[Tri + 1]], Data.Verts[Data.Tris[Tri + 2]]);
@@ -73,7 +63,7 @@ void UKorvikBPLibrary::FlipQuadTriEdge(FMeshData& Data, int32 Tri1, int32 Tri2)
 void UKorvikBPLibrary::FlipQuad_PrioritizeAvgSize(FMeshData& Data, int32 Tri1, int32 Tri2)
 {
 	// The areas need positions, so every corner must name a vertex.
-	if (!AreUsableTris(Data, Tri1, Tri2) || !CornersAreVertices(Data, Tri1) || !CornersAreVertices(Data, Tri2))
+	if (!AreUsableTris(Data, Tri1, Tri2) || !KorvikMesh::IsValidTriangle(Data, Tri1) || !KorvikMesh::IsValidTriangle(Data, Tri2))
 	{
 		return;
 	}

@@ -153,7 +153,7 @@ FVector UKorvikBPLibrary::RandomPointOnSurface(FMeshData& Data, TMap<int32, int3
 	WeightedTriMap(Data, Map, false, Adjust, Bias);
 	const int32 Tri = WeightedRandom(Map, Seed);
 	FVector A, B, C;
-	if (!KorvikTriangles::ReadCorners(Data, Tri, A, B, C))
+	if (!KorvikMesh::ReadCorners(Data, Tri, A, B, C))
 	{
 		return FVector::ZeroVector;
 	}

@@ -52,7 +52,7 @@ float UKorvikBPLibrary::FastDist(FVector A, FVector B) { return SquaredDistance(
 
 void UKorvikBPLibrary::GetTriangle(FMeshData& Data, int32 Tri, FVector& A, FVector& B, FVector& C)
 {
-	ReadCorners(Data, Tri, A, B, C);
+	KorvikMesh::ReadCorners(Data, Tri, A, B, C);
 }
 
 int32 UKorvikBPLibrary::GetThisTriIndex(int32 A, int32 B, int32 C, int32 TriIndex)

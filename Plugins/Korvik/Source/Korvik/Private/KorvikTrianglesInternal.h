@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the triangle, point-test and measure operations. Inline so that the tight
 // loops over vertices and triangles stay free of calls.
-#include "KorvikTypes.h"
+#include "KorvikMeshAccess.h"
 
 namespace KorvikTriangles
 {
@@ -24,29 +24,4 @@ inline FVector FaceCross(const FVector& P1, const FVector& P2, const FVector& P3
 
 inline float Length(const FVector& V) { return FMath::Sqrt(V.X * V.X + V.Y * V.Y + V.Z * V.Z); }
 
-// A triangle position is usable when its three Tris entries exist; written so that no sum can
-// overflow for positions near the int32 limits.
-inline bool IsUsableTri(const FMeshData& Data, int32 Tri) { return Tri >= 0 && Tri < Data.Tris.Num() - 2; }
-
-// The corners of the triangle at Tri, or false (outputs untouched) when the position is unusable or
-// a corner names no vertex.
-inline bool ReadCorners(const FMeshData& Data, int32 Tri, FVector& V0, FVector& V1, FVector& V2)
-{
-	if (!IsUsableTri(Data, Tri))
-	{
-		return false;
-	}
-	const int32 NumVerts = Data.Verts.Num();
-	const int32 I0 = Data.Tris[Tri];
-	const int32 I1 = Data.Tris[Tri + 1];
-	const int32 I2 = Data.Tris[Tri + 2];
-	if (I0 < 0 || I0 >= NumVerts || I1 < 0 || I1 >= NumVerts || I2 < 0 || I2 >= NumVerts)
-	{
-		return false;
-	}
-	V0 = Data.Verts[I0];
-	V1 = Data.Verts[I1];
-	V2 = Data.Verts[I2];
-	return true;
-}
 } // namespace KorvikTriangles

@@ -3,6 +3,7 @@
 #include "KorvikBPLibrary.h"
 #include "KorvikAttributes.h"
 #include "KorvikCells.h"
+#include "KorvikMeshAccess.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +11,7 @@
 #include <vector>
 
 using KorvikCells::CellOf;
-using KorvikCells::IsVertexIndex;
+using KorvikMesh::IsVertexIndex;
 
 FMeshData UKorvikBPLibrary::WeldMeshData(FMeshData& Data, float Tol, bool InPlace, bool RemoveUnused)
 {
@@ -89,20 +90,14 @@ FMeshData UKorvikBPLibrary::RemoveUnusedVerts(FMeshData& Data, bool RemoveDegen,
 	Built.Colors.Reserve(FMath::Min(MostVerts, NumColors));
 	TArray<int32> NewIndex;
 	NewIndex.Init(INDEX_NONE, NumVerts);
-	for (int32 Tri = 0; Tri < NumTris; ++Tri)
-	{
-		const int32 Corners[3] = {Data.Tris[3 * Tri], Data.Tris[3 * Tri + 1], Data.Tris[3 * Tri + 2]};
-		if (RemoveDegen && (Corners[0] == Corners[1] || Corners[0] == Corners[2] || Corners[1] == Corners[2]))
+	// A triangle with a corner that names no vertex is dropped whole, so the index list keeps holding
+	// whole triangles.
+	KorvikMesh::ForEachValidTriangle(Data, [&](int32, const KorvikMesh::FTriCorners& Corners) {
+		if (RemoveDegen && Corners.RepeatsAVertex())
 		{
-			continue;
+			return;
 		}
-		// A triangle with a corner that names no vertex is dropped whole, so the index list keeps
-		// holding whole triangles.
-		if (!IsVertexIndex(Corners[0], NumVerts) || !IsVertexIndex(Corners[1], NumVerts) || !IsVertexIndex(Corners[2], NumVerts))
-		{
-			continue;
-		}
-		for (const int32 Vertex : Corners)
+		for (const int32 Vertex : Corners.Index)
 		{
 			int32& Mapped = NewIndex[Vertex];
 			if (Mapped == INDEX_NONE)
@@ -111,7 +106,7 @@ FMeshData UKorvikBPLibrary::RemoveUnusedVerts(FMeshData& Data, bool RemoveDegen,
 			}
 			Built.Tris.Add(Mapped);
 		}
-	}
+	});
 	if (InPlace)
 	{
 		Data = std::move(Built);

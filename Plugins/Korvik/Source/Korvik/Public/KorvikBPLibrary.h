@@ -186,4 +186,53 @@ public:
 	static void SplitNormals(FMeshData& Data);
 	static void SoftenNormals(FMeshData& Data, float Alpha, float AvgAlpha);
 	static void ScaleMeshDataByNormals(FMeshData& Data, float Amount);
+
+	// ---- Vertex colours (KorvikColors.cpp) ----
+	// Each reads Verts (and Tris for the blend) and writes only Colors. Colours are linear floats,
+	// never clamped; NaN or infinite inputs give NaN or infinite colours, never a crash.
+
+	// Colors becomes exactly one Color per vertex (longer arrays shrink, shorter ones grow).
+	static void ColorMesh(FMeshData& Data, FLinearColor Color);
+	// InPlace: ColorMesh on Data, returning an empty record. Otherwise Data is left alone and a
+	// recoloured copy is returned.
+	static FMeshData SetMeshDataColor(FMeshData& Data, FLinearColor Color, bool InPlace);
+	// One colour per vertex from ColorA at PointA to ColorB at PointB, by the vertex's projection on
+	// the line (clamped to the segment); a vertex whose position along it is not a number, and every
+	// vertex when the points coincide, gets ColorA.
+	static void GradientColorMesh(FMeshData& Data, FVector PointA, FVector PointB, FLinearColor ColorA, FLinearColor ColorB);
+	// Vertices strictly inside the sphere move toward Color by Opacity (1 or more sets it, negative
+	// pushes away); no falloff. A Colors array shorter than Verts is first replaced by transparent
+	// black on every vertex, so any partial colours it held are lost.
+	static void PaintMeshColor(FMeshData& Data, FVector SphereLoc, float Radius, FLinearColor Color, float Opacity);
+	// Each iteration moves every vertex a triangle uses toward the mean of the corner colours of its
+	// triangles (its own counted once per triangle) by Alpha, all at once. Nothing happens for fewer
+	// than one iteration or fewer colours than vertices; triangles with a corner outside Colors are
+	// skipped and Colors is never resized.
+	static void BlendMeshColors(FMeshData& Data, int32 Iterations, float Alpha);
+
+	// ---- Texture coordinates, transforms and heightmaps (KorvikUVs.cpp) ----
+	// None of these refreshes the cached bounds after moving vertices.
+
+	// UVs from the transform's local X-Y plane: each vertex, shifted by -BoundsMin so the cached box
+	// starts at 0, goes through Transform.InverseTransformPosition and is scaled by 1 / W, where W is
+	// MaxWidth when positive, else twice the largest component of BoundsMax (1e-6 if that is not
+	// positive). Refreshes a stale box first. UVs grows to one entry per vertex; entries beyond the
+	// vertex count are kept.
+	static void PlanarProjectUVs(FMeshData& Data, float MaxWidth, FTransform Transform);
+	// Every UV (as the point (U, V, 0)) moves by Transform.InverseTransformPosition: a translation of
+	// (0.25, 0, 0) lowers U by 0.25, a scale of 2 halves the coordinates. A scale component of
+	// magnitude 1e-8 or less maps that axis to 0.
+	static void TransformUVs(FMeshData& Data, FTransform Transform);
+	// Positions go through Transform.TransformPosition; normals at indices below the vertex count are
+	// only rotated (not scaled nor renormalised, so they are wrong under non-uniform scale). InPlace:
+	// Data changes and an empty record is returned; otherwise Data is left alone and the moved copy
+	// is returned.
+	static FMeshData TransformMeshData(FMeshData& Data, FTransform Transform, bool InPlace);
+	// Sets each vertex's Z to MinHeight + (MaxHeight - MinHeight) * h, with h read from a W x W grid
+	// of pixels (W = floor(sqrt(Pix.Num())), rows of W) laid over the cached box (refreshed first when
+	// stale): the box spans columns and rows 0 .. W - 2, and a vertex outside it reads the first or
+	// last column and row, never beyond the grid. RGB picks the channel (E_None: red; for alpha h = 1 - A); InterpType picks the corner
+	// pixel (E_None), the nearest one or bilinear. NaN positions and a flat extent sample column or
+	// row 0. False, with no vertex changed, for fewer than 9 pixels.
+	static bool ApplyHeightmap(FMeshData& Data, TArray<FLinearColor>& Pix, ColorChannelEnum RGB, InterpolationTypeEnum InterpType, float MinHeight, float MaxHeight);
 };
