@@ -18,8 +18,19 @@ if [ "$MEM_JOBS" -ge 1 ] && [ "$MEM_JOBS" -lt "$JOBS" ]; then JOBS="$MEM_JOBS"; 
 
 CC=gcc CXX=g++ cmake -S . -B "$GCC_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVIK_BUILD_TESTS=OFF >/dev/null
 CC=clang CXX=clang++ cmake -S . -B "$CLANG_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVIK_BUILD_TESTS=OFF >/dev/null
-cmake --build "$GCC_DIR" --target korvik -j "$JOBS"
-cmake --build "$CLANG_DIR" --target korvik -j "$JOBS"
+# Both builds at once, each with half the jobs: each spends its last minute on one long unit.
+HALF=$(( JOBS / 2 > 0 ? JOBS / 2 : 1 ))
+cmake --build "$GCC_DIR" --target korvik -j "$HALF" > "$GCC_DIR/build.log" 2>&1 &
+gcc_build=$!
+cmake --build "$CLANG_DIR" --target korvik -j "$HALF" > "$CLANG_DIR/build.log" 2>&1 &
+clang_build=$!
+build_status=0
+wait "$gcc_build" || { build_status=1; tail -30 "$GCC_DIR/build.log"; }
+wait "$clang_build" || { build_status=1; tail -30 "$CLANG_DIR/build.log"; }
+if [ "$build_status" -ne 0 ]; then
+  echo "determinism.sh: a release build failed"
+  exit 1
+fi
 
 rm -rf "$WORK"
 mkdir -p "$WORK/gcc" "$WORK/clang"
