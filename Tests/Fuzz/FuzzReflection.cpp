@@ -207,9 +207,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
 	KorvikFuzz::Start();
 	static FObjects* Objects = new FObjects(); // lives as long as the engine does
-	FByteReader In(Data, Size);
+	// "name:Function\n" in front picks the operation by name, so a kept reproducer survives new
+	// operations; otherwise the first byte picks it.
 	const std::vector<UFunction*>& Functions = Operations();
-	UFunction* Function = Functions[In.Pick(static_cast<uint32_t>(Functions.size()))];
+	UFunction* Function = nullptr;
+	const std::string Head(reinterpret_cast<const char*>(Data), std::min<size_t>(Size, 80));
+	const size_t LineEnd = Head.find('\n');
+	if (Head.rfind("name:", 0) == 0 && LineEnd != std::string::npos)
+	{
+		for (UFunction* Candidate : Functions)
+		{
+			Function = Candidate->GetName().ToUtf8() == Head.substr(5, LineEnd - 5) ? Candidate : Function;
+		}
+		if (Function)
+		{
+			Data += LineEnd + 1;
+			Size -= LineEnd + 1;
+		}
+	}
+	FByteReader In(Data, Size);
+	if (!Function)
+	{
+		Function = Functions[In.Pick(static_cast<uint32_t>(Functions.size()))];
+	}
 
 	KorvikHostile::FCaseContext Context;
 	Context.TempDir = KorvikFuzz::Folder().Dir();

@@ -493,12 +493,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	Options.OutDir = KorvikFuzz::Folder().Dir().ToUtf8();
 	Options.bHasSeed = true;
 	Options.Seed = 1;
+	if (bPrint)
+	{
+		std::fprintf(stderr, "%s---\n", Script.c_str());
+	}
 	KorvikFuzz::FBudget Budget(5.0);
 	Budget.Stage(Script.size() < 200 ? Script : Script.substr(Script.size() - 200));
 	KorvikHost::RunScriptText(Script, "fuzz.kvs", Options, Out, Err);
 	if (bPrint)
 	{
-		std::fprintf(stderr, "%s---\n%s%s===\n", Script.c_str(), Out.str().substr(0, 2000).c_str(), Err.str().c_str());
+		std::fprintf(stderr, "%s%s===\n", Out.str().substr(0, 2000).c_str(), Err.str().c_str());
 	}
 	return 0;
 }
