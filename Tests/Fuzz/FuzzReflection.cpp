@@ -24,9 +24,10 @@ bool KnownSlow(const UFunction* Function, const FProperty* Param)
 }
 
 // Known to be slow on a flat sheet of 200,000 triangles, and being mended on their own: a boolean
-// spends minutes in the self-intersection test (the boxes all share one height), and the planar
-// reduction collapses the sheet toward one vertex whose corner list grows with every collapse. Until
-// then they get small meshes only.
+// spends minutes in the self-intersection test (the boxes all share one height), the planar
+// reduction collapses the sheet toward one vertex whose corner list grows with every collapse, and
+// the cell maps of weld, apart and random shift chain badly when cells fall back to coordinate bits
+// (a zero or huge tolerance). Until then they get small meshes only.
 bool LargeKnownSlow(const UFunction* Function)
 {
 	if (KorvikFuzz::KnownSlowAllowed())
@@ -34,7 +35,8 @@ bool LargeKnownSlow(const UFunction* Function)
 		return false;
 	}
 	const std::string Name = Function->GetName().ToUtf8();
-	return Name.find("Boolean") != std::string::npos || Name == "ReduceMeshData";
+	return Name.find("Boolean") != std::string::npos || Name == "ReduceMeshData" || Name == "WeldMeshData" || Name == "ApartMeshData" ||
+		Name == "RandomShiftMeshDataVerts";
 }
 
 bool TakesMesh(const UFunction* Function)
