@@ -1,7 +1,8 @@
 // The geometry operations on large meshes against the libraries they build on, called directly on
 // the same input in one run:
-// - MeshBoolean (union of two spheres) against CGAL's corefine_and_compute_union;
-// - ConvexHull against Qhull on the same points;
+// - MeshBoolean (a noisy sphere or a torus against a turned copy) against CGAL's corefinement;
+// - MeshBoolean of a grid with itself against the same grid cut by a box (a time budget);
+// - ConvexHull of a mesh against Qhull on its vertices;
 // - SimplifyMeshData to a tenth against meshopt_simplify on the welded index buffer;
 // - ReduceMeshData (flat faces) against meshopt_simplify with a tiny error bound.
 // Each runs at two sizes; "ratio" is our time over the peer's, "ns_per_tri" shows the growth.
@@ -14,10 +15,13 @@
 #include <CGAL/Surface_mesh.h>
 #include <meshoptimizer.h>
 #endif
+#include "BenchPairTimer.h"
+#include "GeometryTypes.h"
 #include "KorvikBPLibrary.h"
 #include "KorvikTestShapes.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -51,13 +55,19 @@ void Report(benchmark::State& State, double Ours, double Peer, int32 NumTris)
 using FKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using FSurfaceMesh = CGAL::Surface_mesh<FKernel::Point_3>;
 
-FSurfaceMesh ToSurfaceMesh(const FMeshData& Mesh, const FVector& Offset)
+// The record placed by a transform, in double precision as the boolean places it.
+FSurfaceMesh ToSurfaceMesh(const FMeshData& Mesh, const FTransform& Transform)
 {
+	const FQuat& Q = Transform.Rotation;
+	const Geometry::FTransform3d Placement(Geometry::FQuaterniond(Q.X, Q.Y, Q.Z, Q.W),
+		Geometry::FVector3d(Transform.Translation.X, Transform.Translation.Y, Transform.Translation.Z),
+		Geometry::FVector3d(Transform.Scale3D.X, Transform.Scale3D.Y, Transform.Scale3D.Z));
 	FSurfaceMesh Out;
 	std::vector<FSurfaceMesh::Vertex_index> Vertices;
 	for (const FVector& V : Mesh.Verts)
 	{
-		Vertices.push_back(Out.add_vertex(FKernel::Point_3(V.X + Offset.X, V.Y + Offset.Y, V.Z + Offset.Z)));
+		const Geometry::FVector3d P = Placement.TransformPosition(Geometry::FVector3d(V.X, V.Y, V.Z));
+		Vertices.push_back(Out.add_vertex(FKernel::Point_3(P.X, P.Y, P.Z)));
 	}
 	for (int32 T = 0; T + 2 < Mesh.Tris.Num(); T += 3)
 	{
@@ -66,72 +76,165 @@ FSurfaceMesh ToSurfaceMesh(const FMeshData& Mesh, const FVector& Offset)
 	return Out;
 }
 
+double SignedVolume(const FMeshData& Mesh)
+{
+	double Volume = 0.0;
+	for (int32 T = 0; T + 2 < Mesh.Tris.Num(); T += 3)
+	{
+		const FVector& A = Mesh.Verts[Mesh.Tris[T]];
+		const FVector& B = Mesh.Verts[Mesh.Tris[T + 1]];
+		const FVector& C = Mesh.Verts[Mesh.Tris[T + 2]];
+		Volume += (double(A.X) * (double(B.Y) * C.Z - double(B.Z) * C.Y) - double(A.Y) * (double(B.X) * C.Z - double(B.Z) * C.X) +
+					  double(A.Z) * (double(B.X) * C.Y - double(B.Y) * C.X)) /
+			6.0;
+	}
+	return Volume;
+}
+
+double SurfaceMeshVolume(const FSurfaceMesh& Mesh)
+{
+	double Volume = 0.0;
+	for (FSurfaceMesh::Face_index F : Mesh.faces())
+	{
+		const auto H = Mesh.halfedge(F);
+		const FKernel::Point_3& A = Mesh.point(Mesh.source(H));
+		const FKernel::Point_3& B = Mesh.point(Mesh.target(H));
+		const FKernel::Point_3& C = Mesh.point(Mesh.target(Mesh.next(H)));
+		Volume += (A.x() * (B.y() * C.z() - B.z() * C.y()) - A.y() * (B.x() * C.z() - B.z() * C.x()) + A.z() * (B.x() * C.y() - B.y() * C.x())) / 6.0;
+	}
+	return Volume;
+}
+
+// A closed mesh against a copy of itself turned 25 degrees and moved, union, intersection and
+// difference, against CGAL's corefinement called directly on the same placed meshes. Both sides
+// must give the same triangle count and volume before a ratio is reported.
+enum EBooleanShape
+{
+	NoisySphereShape,
+	TorusShape,
+};
+
 void BM_MeshBoolean_vs_CGAL(benchmark::State& State)
 {
-	FMeshData A = KorvikTestShapes::SphereOfAbout(static_cast<int32>(State.range(0)));
-	FMeshData B = KorvikTestShapes::SphereOfAbout(static_cast<int32>(State.range(0)));
-	const FVector Offset(0.6f, 0.3f, 0.2f);
-	const FTransform Moved(FQuat::Identity, Offset);
-	double Ours = 0.0, Peer = 0.0;
+	const int32 Size = static_cast<int32>(State.range(0));
+	const BooleanType Type = static_cast<BooleanType>(State.range(1));
+	const int32 TorusSides = FMath::Max(3, static_cast<int32>(std::sqrt(Size / 5.0)));
+	FMeshData A = KorvikTestShapes::ShuffledTriangles(
+		State.range(2) == TorusShape ? KorvikTestShapes::Torus(FMath::Max(3, Size / (2 * TorusSides)), TorusSides, 1.f, 0.4f)
+									 : KorvikTestShapes::NoisySphere(Size, 0.03f, 3),
+		4);
+	FMeshData B = A;
+	const FTransform TransformA;
+	const FTransform TransformB(FQuat(FVector(0.36f, 0.48f, 0.8f), 25.f * 3.14159265f / 180.f), FVector(0.31f, 0.17f, 0.23f));
+	namespace PMP = CGAL::Polygon_mesh_processing;
+	BenchTiming::FPairTimer Timer;
 	for (auto _ : State)
 	{
-		FMeshData Result;
-		const double Time = Seconds([&] { Result = UKorvikBPLibrary::MeshBoolean(A, FTransform(), B, Moved, BooleanType::E_Union, 0.f, 0.f); });
-		benchmark::DoNotOptimize(Result.Verts.GetData());
-		Peer += Seconds([&] {
-			FSurfaceMesh MeshA = ToSurfaceMesh(A, FVector(0.f, 0.f, 0.f));
-			FSurfaceMesh MeshB = ToSurfaceMesh(B, Offset);
-			FSurfaceMesh Out;
-			CGAL::Polygon_mesh_processing::corefine_and_compute_union(MeshA, MeshB, Out);
-			benchmark::DoNotOptimize(Out.number_of_faces());
-		});
-		Ours += Time;
-		State.SetIterationTime(Time);
-		if (Result.Tris.IsEmpty())
+		const auto Start = BenchTiming::FClock::now();
+		const FMeshData Result = UKorvikBPLibrary::MeshBoolean(A, TransformA, B, TransformB, Type, 0.f, 0.f);
+		const auto Middle = BenchTiming::FClock::now();
+		FSurfaceMesh MeshA = ToSurfaceMesh(A, TransformA);
+		FSurfaceMesh MeshB = ToSurfaceMesh(B, TransformB);
+		FSurfaceMesh Out;
+		const bool bPeerOk = Type == BooleanType::E_Union ? PMP::corefine_and_compute_union(MeshA, MeshB, Out)
+			: Type == BooleanType::E_Intersection ? PMP::corefine_and_compute_intersection(MeshA, MeshB, Out)
+			: PMP::corefine_and_compute_difference(MeshA, MeshB, Out);
+		const auto End = BenchTiming::FClock::now();
+		Timer.Ours += BenchTiming::Seconds(Start, Middle);
+		Timer.Peer += BenchTiming::Seconds(Middle, End);
+		State.SetIterationTime(BenchTiming::Seconds(Start, Middle));
+		const double OurVolume = SignedVolume(Result), PeerVolume = SurfaceMeshVolume(Out);
+		if (!bPeerOk || Result.Tris.Num() / 3 != static_cast<int32>(Out.number_of_faces()) ||
+			std::abs(OurVolume - PeerVolume) > 1e-6 * std::max(1.0, std::abs(PeerVolume)))
 		{
-			State.SkipWithError("the union came back empty");
+			State.SkipWithError("the boolean and CGAL disagree (triangle count or volume)");
+			break;
 		}
 	}
-	Report(State, Ours, Peer, 2 * A.Tris.Num() / 3);
+	Timer.Report(State, static_cast<double>(A.Tris.Num() / 3 + B.Tris.Num() / 3));
 }
-BENCHMARK(BM_MeshBoolean_vs_CGAL)->Arg(20000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshBoolean_vs_CGAL)
+	->ArgNames({"tris", "type", "shape"})
+	->ArgsProduct({{20000, 100000}, {static_cast<int64_t>(BooleanType::E_Union), static_cast<int64_t>(BooleanType::E_Intersection),
+		static_cast<int64_t>(BooleanType::E_Difference)}, {NoisySphereShape, TorusShape}})
+	->UseManualTime()
+	->Unit(benchmark::kMillisecond);
 
-void BM_ConvexHull_vs_Qhull(benchmark::State& State)
+// An open grid against itself: every face coincides with one of the other mesh. It must cost no
+// more than a few times the same grid cut by a box through it (the peer here), which is a normal
+// cut with as many triangles.
+void BM_MeshBoolean_Coincident_vs_Cut(benchmark::State& State)
 {
-	std::mt19937 Random(11);
-	std::normal_distribution<float> Normal(0.f, 1.f);
-	FMeshData Points;
-	for (int64_t i = 0; i < State.range(0); ++i)
-	{
-		Points.Verts.Add(FVector(Normal(Random), Normal(Random), Normal(Random)));
-	}
-	double Ours = 0.0, Peer = 0.0;
+	FMeshData Grid = KorvikTestShapes::ShuffledTriangles(KorvikTestShapes::GridOfAbout(State.range(0)), 5);
+	const float Side = std::sqrt(static_cast<float>(Grid.Tris.Num() / 6));
+	FMeshData Box;
+	Box.Verts = {FVector(0.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(0.f, 1.f, 0.f), FVector(1.f, 1.f, 0.f), FVector(0.f, 0.f, 1.f),
+		FVector(1.f, 0.f, 1.f), FVector(0.f, 1.f, 1.f), FVector(1.f, 1.f, 1.f)};
+	Box.Tris = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+	const FTransform BoxPlace(FQuat(FVector(0.f, 0.f, 1.f), 0.3f), FVector(0.3f * Side, 0.2f * Side, -0.5f * Side), FVector(0.5f * Side, 0.5f * Side, Side));
+	const FTransform Identity;
+	BenchTiming::FPairTimer Timer;
 	for (auto _ : State)
 	{
-		FMeshData Hull;
-		const double Time = Seconds([&] { Hull = UKorvikBPLibrary::ConvexHull(Points, 0); });
-		benchmark::DoNotOptimize(Hull.Verts.GetData());
-		Peer += Seconds([&] {
-			std::vector<coordT> Coordinates;
-			Coordinates.reserve(Points.Verts.Num() * 3);
-			for (const FVector& V : Points.Verts)
-			{
-				Coordinates.insert(Coordinates.end(), {V.X, V.Y, V.Z});
-			}
-			qhT State;
-			qhT* qh = &State;
-			qh_zero(qh, stderr);
-			char Flags[] = "qhull Qt";
-			qh_new_qhull(qh, 3, Points.Verts.Num(), Coordinates.data(), False, Flags, nullptr, stderr);
-			benchmark::DoNotOptimize(qh->num_facets);
-			qh_freeqhull(qh, !qh_ALL);
-			int CurrentLong = 0, TotalLong = 0;
-			qh_memfreeshort(qh, &CurrentLong, &TotalLong);
-		});
-		Ours += Time;
-		State.SetIterationTime(Time);
+		const auto Start = BenchTiming::FClock::now();
+		const FMeshData Same = UKorvikBPLibrary::MeshBoolean(Grid, Identity, Grid, Identity, BooleanType::E_Union, 0.f, 0.f);
+		const auto Middle = BenchTiming::FClock::now();
+		const FMeshData Cut = UKorvikBPLibrary::MeshBoolean(Grid, Identity, Box, BoxPlace, BooleanType::E_TrimInside, 0.f, 0.f);
+		const auto End = BenchTiming::FClock::now();
+		Timer.Ours += BenchTiming::Seconds(Start, Middle);
+		Timer.Peer += BenchTiming::Seconds(Middle, End);
+		State.SetIterationTime(BenchTiming::Seconds(Start, Middle));
+		if (Same.Tris.IsEmpty() || Cut.Tris.IsEmpty())
+		{
+			State.SkipWithError("a grid boolean came back empty");
+			break;
+		}
 	}
-	Report(State, Ours, Peer, Points.Verts.Num());
+	Timer.Report(State, static_cast<double>(Grid.Tris.Num() / 3));
+	// The time budget: coincident input may cost at most three normal cuts.
+	if (Timer.Peer > 0.0 && Timer.Ours > 3.0 * Timer.Peer)
+	{
+		State.SkipWithError("coincident surfaces cost more than three normal cuts");
+	}
+}
+BENCHMARK(BM_MeshBoolean_Coincident_vs_Cut)->Arg(5000)->Arg(80000)->MinTime(3.0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The hull of a mesh with its triangles, as a user calls it, against Qhull on its vertices.
+void BM_ConvexHull_vs_Qhull(benchmark::State& State)
+{
+	FMeshData Mesh = KorvikTestShapes::ShuffledTriangles(KorvikTestShapes::NoisySphere(State.range(0), 0.03f, 11), 12);
+	BenchTiming::FPairTimer Timer;
+	for (auto _ : State)
+	{
+		const auto Start = BenchTiming::FClock::now();
+		const FMeshData Hull = UKorvikBPLibrary::ConvexHull(Mesh, 0);
+		const auto Middle = BenchTiming::FClock::now();
+		std::vector<coordT> Coordinates;
+		Coordinates.reserve(Mesh.Verts.Num() * 3);
+		for (const FVector& V : Mesh.Verts)
+		{
+			Coordinates.insert(Coordinates.end(), {V.X, V.Y, V.Z});
+		}
+		qhT QhullState;
+		qhT* qh = &QhullState;
+		qh_zero(qh, stderr);
+		char Flags[] = "qhull Qt";
+		const int ExitCode = qh_new_qhull(qh, 3, Mesh.Verts.Num(), Coordinates.data(), False, Flags, nullptr, stderr);
+		const int NumFacets = qh->num_facets;
+		qh_freeqhull(qh, !qh_ALL);
+		int CurrentLong = 0, TotalLong = 0;
+		qh_memfreeshort(qh, &CurrentLong, &TotalLong);
+		const auto End = BenchTiming::FClock::now();
+		Timer.Ours += BenchTiming::Seconds(Start, Middle);
+		Timer.Peer += BenchTiming::Seconds(Middle, End);
+		State.SetIterationTime(BenchTiming::Seconds(Start, Middle));
+		if (ExitCode != 0 || Hull.Tris.Num() / 3 != NumFacets)
+		{
+			State.SkipWithError("the hull and Qhull disagree on the facet count");
+			break;
+		}
+	}
+	Timer.Report(State, static_cast<double>(Mesh.Verts.Num()));
 }
 BENCHMARK(BM_ConvexHull_vs_Qhull)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,13 @@
 // Whole-mesh walks against plain standard-library peers on the same input. Each benchmark reports
 // "ratio" = our time / the peer's time, measured in the same run.
+#include "BenchPairTimer.h"
 #include "KorvikBPLibrary.h"
 #include "KorvikTestShapes.h"
 #include "EngineLoop.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <random>
 #include <unordered_map>
 #include <unordered_set>
@@ -372,6 +374,85 @@ void BM_WalkPixels(benchmark::State& State)
 	State.counters["ratio"] = Ours / Theirs;
 }
 
+// A closed loop of Num points around a wobbly circle whose gaps vary widely, so about a tenth of the
+// segments are long enough to be split.
+TArray<FVector> IrregularLoop(int32 Num, uint32_t Seed)
+{
+	std::mt19937 Engine(Seed);
+	std::uniform_real_distribution<float> Unit(0.f, 1.f);
+	std::vector<float> Steps(static_cast<size_t>(Num));
+	float Sum = 0.f;
+	for (float& Step : Steps)
+	{
+		Step = Unit(Engine) < 0.1f ? 5.f + 20.f * Unit(Engine) : 0.05f + Unit(Engine);
+		Sum += Step;
+	}
+	TArray<FVector> Loop;
+	Loop.Reserve(Num);
+	float Angle = 0.f;
+	for (const float Step : Steps)
+	{
+		const float Radius = 1000.f + 100.f * Unit(Engine);
+		Loop.Add(FVector(Radius * std::cos(Angle), Radius * std::sin(Angle), 5.f * Unit(Engine)));
+		Angle += 6.2831853f * Step / Sum;
+	}
+	return Loop;
+}
+
+// The same split written as one plain std::vector build: lengths, the mean over Amount, then each
+// segment's new points followed by its end point.
+std::vector<FVector> PeerSplitLongSegments(const TArray<FVector>& Loop, float Amount)
+{
+	const int32 Num = Loop.Num();
+	std::vector<float> Dists(static_cast<size_t>(Num));
+	float Total = 0.f;
+	for (int32 Index = 0; Index < Num; ++Index)
+	{
+		Dists[Index] = (Loop[Index] - Loop[Index == 0 ? Num - 1 : Index - 1]).Size();
+		Total += Dists[Index];
+	}
+	const float SegmentLength = Total / static_cast<float>(Num) / Amount;
+	std::vector<FVector> Out;
+	Out.reserve(static_cast<size_t>(Num) * 2);
+	for (int32 Index = 0; Index < Num; ++Index)
+	{
+		if (Dists[Index] > 2.f * SegmentLength)
+		{
+			const int32 Count = static_cast<int32>(std::floor(Dists[Index] / SegmentLength));
+			const FVector& From = Loop[Index == 0 ? Num - 1 : Index - 1];
+			const FVector Delta = Loop[Index] - From;
+			for (int32 Piece = 1; Piece <= Count; ++Piece)
+			{
+				Out.push_back(From + Delta * (static_cast<float>(Piece) / static_cast<float>(Count + 1)));
+			}
+		}
+		Out.push_back(Loop[Index]);
+	}
+	return Out;
+}
+
+// Splitting long segments of loops from 16k to 1M points: the cost per output point stays flat.
+void BM_PreProcessLoopUniform(benchmark::State& State)
+{
+	const TArray<FVector> Input = IrregularLoop(static_cast<int32>(State.range(0)), 7);
+	const float Amount = 2.f;
+	BenchTiming::FPairTimer Timer;
+	TArray<FVector> Ours;
+	std::vector<FVector> Peer;
+	for (auto _ : State)
+	{
+		Ours = Input;
+		Timer.Ours += SecondsOf([&] { UKorvikBPLibrary::PreProcessLoop(Ours, LoopPreProcessType::E_Uniform, Amount); });
+		Timer.Peer += SecondsOf([&] { Peer = PeerSplitLongSegments(Input, Amount); });
+	}
+	if (static_cast<size_t>(Ours.Num()) != Peer.size() || !std::equal(Peer.begin(), Peer.end(), Ours.GetData()))
+	{
+		State.SkipWithError("loops differ");
+	}
+	State.counters["points_out"] = static_cast<double>(Ours.Num());
+	Timer.Report(State, static_cast<double>(Ours.Num()));
+}
+
 const bool GEngineStarted = [] {
 	FEngineLoop::Init();
 	return true;
@@ -385,5 +466,7 @@ BENCHMARK(BM_RandomPointOnSurface)->Args({250000, 200})->Args({1000000, 200})->U
 BENCHMARK(BM_RandomPointOnSurface)->Args({1000000, 100000})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WeightedTriMapRebuild)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WalkPixels)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK(BM_PreProcessLoopUniform)->Arg(16384)->Arg(65536)->Arg(262144)->Arg(1048576)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,4 +1,5 @@
 #include "HostCommands.h"
+#include "HostLibrary.h"
 #include "EngineLoop.h"
 #include "KorvikScript.h"
 #include "ScriptValues.h"
@@ -101,10 +102,13 @@ int RunScriptText(const std::string& Source, const std::string& FileName, const 
 	// rand() is seeded once per run, never by the library.
 	std::srand(Options.bHasSeed ? Options.Seed : static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
 	std::ostream* Previous = KorvikScript::SetHostOutput(&Out);
+	// Files the script names for host makers lie beside the script, wherever korvik runs from.
+	const std::string PreviousFolder = SetScriptFolder(std::filesystem::path(FileName).parent_path().string());
 	const bool bRan = Program->Run(Error);
 	// Background work (task completions that fire delegates) finishes before the run ends.
 	FEngineLoop::PumpUntilIdle();
 	Out.flush();
+	SetScriptFolder(PreviousFolder);
 	KorvikScript::SetHostOutput(Previous);
 	if (!bRan)
 	{

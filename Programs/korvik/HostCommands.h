@@ -19,6 +19,7 @@ struct FRunOptions
 	unsigned Seed = 0;
 };
 int RunScriptFile(const std::string& Path, const FRunOptions& Options, std::ostream& Out, std::ostream& Err);
+// FileName names the script in messages; relative paths given to host makers resolve against its folder.
 int RunScriptText(const std::string& Source, const std::string& FileName, const FRunOptions& Options, std::ostream& Out, std::ostream& Err);
 
 // One line per script-callable function, sorted by class, then name.

@@ -24,7 +24,7 @@ UMaterialInstanceDynamic* FKorvikHostRendering::NewGradientMaterial(FLinearColor
 
 UMaterialInstanceDynamic* FKorvikHostRendering::LoadImageMaterial(FString Path)
 {
-	UTexture2D* Texture = UTexture2D::LoadFromFile(Path);
+	UTexture2D* Texture = UTexture2D::LoadFromFile(KorvikHost::ResolveScriptPath(Path));
 	return Texture ? UMaterialInstanceDynamic::Create(UMaterial::CreateTextureSample(Texture)) : nullptr;
 }
 

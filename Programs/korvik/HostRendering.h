@@ -15,7 +15,7 @@ struct FKorvikHostRendering
 	// coordinates ("ColorA", "ColorB", "DirectionU", "DirectionV").
 	static UMaterialInstanceDynamic* NewGradientMaterial(FLinearColor ColorA, FLinearColor ColorB, FVector2D Direction);
 	// A material instance that samples an image file ("Texture", "Tint"); null when the file cannot
-	// be read as an image.
+	// be read as an image. A relative path names a file beside the running script.
 	static UMaterialInstanceDynamic* LoadImageMaterial(FString Path);
 	// Parameter values of a material instance; a null material is ignored.
 	static void SetMaterialScalar(UMaterialInstanceDynamic* Material, FName Name, float Value);

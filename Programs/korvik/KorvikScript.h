@@ -3,6 +3,7 @@
 // it runs; each statement then runs in a frame of its own over one block of variables, so a variable
 // passed to a reference parameter is changed in place and a literal goes through a temporary.
 #include "ScriptSyntax.h"
+#include "UObject/ReflectedValues.h"
 #include "UObject/Stack.h"
 #include <memory>
 #include <string>
@@ -13,6 +14,9 @@ namespace KorvikScript
 // Every parameter default of every reflected function that does not read as a literal of its
 // parameter's type, one message each (a script calling the function without it would be refused).
 std::vector<std::string> FindUnreadableDefaults();
+
+class FCompileContext;
+class FCodeGenerator;
 
 class FProgram
 {
@@ -47,13 +51,14 @@ public:
 
 private:
 	FProgram() = default;
-	friend class FCompiler;
+	friend class FCompileContext;
+	friend class FCodeGenerator;
 	friend std::vector<std::string> FindUnreadableDefaults();
 
 	struct FVariable
 	{
 		std::string Name;
-		FProperty* Property = nullptr;
+		std::unique_ptr<FProperty> Property;
 	};
 	struct FStatementCode
 	{
@@ -68,13 +73,14 @@ private:
 		std::vector<std::pair<const FProperty*, const void*>> Inits; // variables set before the statement
 	};
 
-	std::string FileName;
+	// The types come before the values of those types: members are destroyed in reverse order.
+	std::vector<std::unique_ptr<FProperty>> OwnedTypes;
 	std::vector<FVariable> Variables;
+	std::string FileName;
+	std::vector<FReflectedValues> LiteralValues;
 	std::vector<FLiteral> Literals;
-	std::vector<FProperty*> OwnedTypes;
 	std::vector<FStatementCode> Statements;
-	uint8* Locals = nullptr;
-	int32 LocalsSize = 0;
+	FReflectedValues Locals;
 
 	void BuildLocals(const std::string& OutDir);
 };

@@ -3,6 +3,8 @@
 // variables, members, array elements, enumerators and calls by name.
 #include <memory>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace KorvikScript
@@ -23,6 +25,27 @@ struct FDiagnostic
 	// "FILE:LINE:COL: message"
 	std::string ToString() const;
 };
+
+// What checking one piece of a script gave: its value, or the diagnostic that says why it was refused.
+template <typename T>
+class [[nodiscard]] TChecked
+{
+public:
+	TChecked(T InValue) : State(std::in_place_index<0>, std::move(InValue)) {}
+	TChecked(FDiagnostic Why) : State(std::in_place_index<1>, std::move(Why)) {}
+
+	explicit operator bool() const { return State.index() == 0; }
+	const T& operator*() const { return std::get<0>(State); }
+	const T* operator->() const { return &std::get<0>(State); }
+	const FDiagnostic& Why() const { return std::get<1>(State); }
+	FDiagnostic& Why() { return std::get<1>(State); }
+
+private:
+	std::variant<T, FDiagnostic> State;
+};
+// A check that gives nothing but success or its reason.
+using FChecked = TChecked<std::monostate>;
+inline FChecked Passed() { return FChecked(std::monostate{}); }
 
 enum class EExprKind
 {

@@ -1,4 +1,5 @@
 #include "ScriptValues.h"
+#include "ScriptCompiler.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +32,6 @@ std::string FormatTuple(const UScriptStruct* Struct, const void* Value)
 	}
 	return Text + ")";
 }
-
-std::string FormatVector(const FVector& V) { return "(" + FormatFloat(V.X) + ", " + FormatFloat(V.Y) + ", " + FormatFloat(V.Z) + ")"; }
 
 std::string ToLowerAscii(const std::string& Text)
 {
@@ -173,17 +172,9 @@ std::string FormatValue(const FProperty* Type, const void* Value)
 		{
 			return FormatTuple(Struct, Value);
 		}
-		if (Struct->CppName == FString("FTransform"))
+		if (const FLiteralForm* Form = FindLiteralForm(Struct); Form && Form->Format)
 		{
-			// Shown the way a script writes one.
-			const FTransform& Transform = *static_cast<const FTransform*>(Value);
-			FRotator Rotation = Transform.Rotator();
-			// The quaternion round trip can leave a negative zero, which reads as noise.
-			Rotation.Pitch += 0.f;
-			Rotation.Yaw += 0.f;
-			Rotation.Roll += 0.f;
-			return "Transform(Location=" + FormatVector(Transform.GetLocation()) + ", Rotation=(" + FormatFloat(Rotation.Pitch) + ", " + FormatFloat(Rotation.Yaw) + ", " +
-				   FormatFloat(Rotation.Roll) + "), Scale=" + FormatVector(Transform.GetScale3D()) + ")";
+			return Form->Format(Value);
 		}
 		std::string Text = Struct->GetName().ToUtf8() + "(";
 		bool bFirst = true;
@@ -325,13 +316,9 @@ std::string DescribeType(const FProperty* Type)
 		{
 			return Name + " (r, g, b, a)";
 		}
-		if (Cpp == FString("FBox"))
+		if (const FLiteralForm* Form = FindLiteralForm(Type->Struct))
 		{
-			return Name + " Box((min), (max))";
-		}
-		if (Cpp == FString("FTransform"))
-		{
-			return Name + " Transform(Location=(..), Rotation=(..), Scale=(..))";
+			return Name + " " + Form->Shape;
 		}
 		return Name;
 	}
@@ -339,6 +326,8 @@ std::string DescribeType(const FProperty* Type)
 		return Name;
 	}
 }
+
+std::string FormatVector(const FVector& V) { return "(" + FormatFloat(V.X) + ", " + FormatFloat(V.Y) + ", " + FormatFloat(V.Z) + ")"; }
 
 std::ostream& HostOutput() { return CurrentOutput ? *CurrentOutput : std::cout; }
 

@@ -11,6 +11,7 @@ namespace KorvikScript
 std::string FormatValue(const FProperty* Type, const void* Value);
 std::string FormatMeshData(const FMeshData& Mesh);
 std::string FormatFloat(float Value);
+std::string FormatVector(const FVector& Value);
 
 // A type for the host's own use, named Name, with no parameter flags. The caller owns the result.
 FProperty* CloneProperty(const FProperty* Source, FName Name);

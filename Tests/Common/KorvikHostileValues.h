@@ -523,6 +523,24 @@ inline FCandidates StringCandidates(const FProperty* Property, const FCaseContex
 	return Result;
 }
 
+// A function that makes an object from plain values alone: no object, reference or output
+// parameter, so calling it with sane values makes a real object of its class.
+inline bool IsSimpleMaker(const UFunction* Maker)
+{
+	for (const FProperty* Param : Maker->ChildProperties)
+	{
+		if (Param->HasAnyPropertyFlags(CPF_ReturnParm))
+		{
+			continue;
+		}
+		if (Param->Kind == EPropertyKind::Object || Param->Kind == EPropertyKind::Delegate || Param->HasAnyPropertyFlags(CPF_OutParm | CPF_ReferenceParm))
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
 inline FCandidates ObjectCandidates(const FProperty* Property, const FCaseContext& Context)
 {
 	FCandidates Result = {Value<UObject*>("null object", nullptr)};
@@ -556,11 +574,14 @@ inline FCandidates ObjectCandidates(const FProperty* Property, const FCaseContex
 				for (UFunction* Maker : Owner->Functions)
 				{
 					const FProperty* Return = Maker->GetReturnProperty();
-					if (Maker->NumParms != 1 || !Return || Return->Kind != EPropertyKind::Object || !Return->PropertyClass || !Return->PropertyClass->IsChildOf(Class))
+					if (!Return || Return->Kind != EPropertyKind::Object || !Return->PropertyClass || !Return->PropertyClass->IsChildOf(Class) || !IsSimpleMaker(Maker))
 					{
 						continue;
 					}
-					Result.push_back({"made by " + Maker->GetName().ToUtf8(), [Maker, Makers](void* Dest) {
+					// A maker with parameters (points, a placement) gets the first, sane value of each.
+					FCaseContext MakerContext = Context;
+					MakerContext.MadeByMakers = nullptr;
+					Result.push_back({"made by " + Maker->GetName().ToUtf8(), [Maker, Makers, MakerContext](void* Dest) {
 						UObject* Object = nullptr;
 						for (const auto& [Known, Existing] : *Makers)
 						{
@@ -569,6 +590,13 @@ inline FCandidates ObjectCandidates(const FProperty* Property, const FCaseContex
 						if (!Object)
 						{
 							FParamBlock Block(Maker);
+							for (const FProperty* Param : Maker->ChildProperties)
+							{
+								if (!Param->HasAnyPropertyFlags(CPF_ReturnParm))
+								{
+									CandidatesFor(Param, MakerContext).front().Write(Param->ContainerPtrToValuePtr<void>(Block.GetMemory()));
+								}
+							}
 							Block.Call();
 							Object = Block.Return<UObject*>();
 							Makers->push_back({Maker, Object});

@@ -1,5 +1,6 @@
 // Weak object pointers and dynamic delegates bound to a weak object and a function name.
 #include "KorvikBPLibrary.h"
+#include "KorvikScript.h"
 #include "KorvikTestHelpers.h"
 
 class UDelegateProbe : public UObject
@@ -129,5 +130,114 @@ TEST(DynamicDelegates, TargetFunctionMatchesTheSignature)
 	ASSERT_EQ(Target->ChildProperties.Num(), Signature->ChildProperties.Num());
 	EXPECT_EQ(Target->ChildProperties[0]->PropertyFlags, Signature->ChildProperties[0]->PropertyFlags);
 	EXPECT_EQ(Target->ParmsSize, Signature->ParmsSize);
+}
+} // namespace
+
+// A second delegate type, so that binders and their choice are seen with more than one.
+DECLARE_DYNAMIC_DELEGATE_OneParam(FCountDelegate, int32, Count)
+KORVIK_DELEGATE_SIGNATURE(FCountDelegate, "CountDelegate", "/Script/CoreUObjectTests", "int32 Count")
+
+class UCountProbe : public UObject
+{
+	KORVIK_DECLARE_CLASS(UCountProbe, UObject)
+public:
+	int32 Last = -1;
+	void OnCount(int32 Count) { Last = Count; }
+	static UCountProbe* NewCountProbe() { return NewObject<UCountProbe>(); }
+	static void FireCount(FCountDelegate Delegate, int32 Count) { Delegate.ExecuteIfBound(Count); }
+};
+
+KORVIK_IMPLEMENT_CLASS(UCountProbe, "/Script/CoreUObjectTests", nullptr)
+KORVIK_FUNCTION(UCountProbe, OnCount, 0, "int32 Count")
+KORVIK_FUNCTION(UCountProbe, NewCountProbe, 0, "")
+KORVIK_FUNCTION(UCountProbe, FireCount, 0, "FCountDelegate Delegate, int32 Count")
+
+namespace
+{
+UFunction* BinderFor(std::type_index Type)
+{
+	UFunction* Signature = KorvikReflection::FindDelegateSignatureByType(Type);
+	for (UFunction* Binder : KorvikReflection::GetDelegateBinders())
+	{
+		if (Binder->GetReturnProperty() && Binder->GetReturnProperty()->SignatureFunction == Signature)
+		{
+			return Binder;
+		}
+	}
+	return nullptr;
+}
+
+TEST(DelegateBinders, EachDelegateTypeHasItsOwnThatBindsThroughScriptCode)
+{
+	EnsureEngineStarted();
+	UFunction* MeshBinder = BinderFor(typeid(FAsyncBooleanDelegate));
+	UFunction* CountBinder = BinderFor(typeid(FCountDelegate));
+	ASSERT_NE(MeshBinder, nullptr);
+	ASSERT_NE(CountBinder, nullptr);
+	EXPECT_NE(MeshBinder, CountBinder);
+	EXPECT_EQ(CountBinder->GetReturnProperty()->CppType.ToUtf8(), "FCountDelegate");
+	EXPECT_EQ(CountBinder->OwnerClass, nullptr) << "binders belong to no class, so no listing shows them";
+	EXPECT_EQ(CountBinder->GetSignatureText().ToUtf8(), "/Script/CoreUObjectTests.Bind(UObject* Object, FName FunctionName) -> FCountDelegate  [Final Native Static Public]");
+
+	UCountProbe* Probe = NewObject<UCountProbe>();
+	for (UObject* Object : {static_cast<UObject*>(Probe), static_cast<UObject*>(nullptr)})
+	{
+		const TArray<FProperty*>& Params = CountBinder->ChildProperties;
+		const FName FunctionName("OnCount");
+		TArray<uint8> Code;
+		FScriptWriter Writer(Code);
+		Writer.BeginCall(CountBinder);
+		Writer.Literal(Params[0], &Object);
+		Writer.Literal(Params[1], &FunctionName);
+		Writer.EndCall();
+		FReflectedValues Result(CountBinder->GetReturnProperty());
+		FFrame Frame(nullptr, Code.GetData(), nullptr);
+		Frame.Step(nullptr, Result.GetData());
+		const FCountDelegate& Delegate = *reinterpret_cast<const FCountDelegate*>(Result.GetData());
+		EXPECT_EQ(Delegate.IsBound(), Object != nullptr);
+		EXPECT_EQ(Delegate.ExecuteIfBound(5), Object != nullptr);
+	}
+	EXPECT_EQ(Probe->Last, 5);
+	DestroyObject(Probe);
+}
+
+// The host picks the binder from what receives the delegate, else from the bound function.
+TEST(DelegateBinders, ScriptsGetTheDelegateTheirReceiverOrFunctionTakes)
+{
+	EnsureEngineStarted();
+	auto Compile = [](const std::string& Source, KorvikScript::FDiagnostic& Error) { return KorvikScript::FProgram::Compile(Source, "b.kvs", "out/b/", Error); };
+	KorvikScript::FDiagnostic Error;
+	std::unique_ptr<KorvikScript::FProgram> Program = Compile("p = NewCountProbe()\n"
+															  "FireCount(Bind(p, \"OnCount\"), 7)\n"
+															  "d = Bind(p, \"OnCount\")\n"
+															  "sink = NewEventSink(\"s\")\n"
+															  "m = Bind(sink, \"OnMesh\")\n",
+		Error);
+	ASSERT_TRUE(Program) << Error.ToString();
+	ASSERT_TRUE(Program->Run(Error)) << Error.ToString();
+	UCountProbe* Probe = *Program->Variable<UCountProbe*>("p");
+	EXPECT_EQ(Probe->Last, 7);
+	EXPECT_EQ(Program->FindVariable("d")->CppType.ToUtf8(), "FCountDelegate");
+	EXPECT_EQ(Program->FindVariable("m")->CppType.ToUtf8(), "FAsyncBooleanDelegate");
+	EXPECT_TRUE(Program->Variable<FCountDelegate>("d")->ExecuteIfBound(9));
+	EXPECT_EQ(Probe->Last, 9);
+
+	struct FCase
+	{
+		const char* Source;
+		const char* Message;
+	};
+	const FCase Cases[] = {
+		{"d = Bind(null, \"OnCount\")", "b.kvs:1:5: Bind could make FAsyncBooleanDelegate or FCountDelegate here; pass it where a delegate parameter or variable gives its type"},
+		{"s = NewEventSink(\"s\")\nFireCount(Bind(s, \"OnMesh\"), 1)",
+			"b.kvs:2:19: KorvikEventSink.OnMesh does not take what FCountDelegate passes: /Script/CoreUObjectTests.CountDelegate__DelegateSignature(int32 Count) -> void  [Public Delegate BlueprintCallable]"},
+		{"x = 1\nx = Bind(null, \"OnCount\")", "b.kvs:2:5: the variable 'x' wants int32 (an integer), but Bind makes FAsyncBooleanDelegate or FCountDelegate"},
+	};
+	for (const FCase& Case : Cases)
+	{
+		EXPECT_EQ(Compile(Case.Source, Error), nullptr) << Case.Source;
+		EXPECT_EQ(Error.ToString(), Case.Message) << Case.Source;
+	}
+	DestroyObject(Probe);
 }
 } // namespace

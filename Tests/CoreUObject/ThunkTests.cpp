@@ -8,6 +8,7 @@ namespace
 struct FScriptLocals
 {
 	TArray<FProperty*> Variables;
+	FReflectedValues Values;
 	uint8* Memory = nullptr;
 	int32 Size = 0;
 
@@ -24,25 +25,18 @@ struct FScriptLocals
 	}
 	void Build()
 	{
-		Memory = static_cast<uint8*>(std::aligned_alloc(16, static_cast<size_t>((Size + 31) / 16 * 16)));
-		for (FProperty* Property : Variables)
-		{
-			Property->InitializeValue(Memory + Property->Offset_Internal);
-		}
+		Values = FReflectedValues(Variables, Size, 16);
+		Memory = Values.GetData();
 	}
 	template <typename T>
 	T& Get(FProperty* Property) { return *reinterpret_cast<T*>(Memory + Property->Offset_Internal); }
 	~FScriptLocals()
 	{
+		Values = FReflectedValues();
 		for (FProperty* Property : Variables)
 		{
-			if (Memory)
-			{
-				Property->DestroyValue(Memory + Property->Offset_Internal);
-			}
 			delete Property;
 		}
-		std::free(Memory);
 	}
 };
 } // namespace
@@ -62,7 +56,7 @@ TEST(CallThunk, ReferenceToVariableIsChangedInPlace)
 	FProperty* VectorType = KorvikReflection::CreateProperty<FVector>(FName("Lit"), 0);
 	Writer.Literal(VectorType, &Vert);
 	Writer.EndCall();
-	FFrame Frame(nullptr, nullptr, Code.GetData(), Locals.Memory);
+	FFrame Frame(nullptr, Code.GetData(), Locals.Memory);
 	Frame.Step(nullptr, nullptr);
 	EXPECT_EQ(Frame.Code, Code.GetData() + Code.Num());
 	EXPECT_EQ(Locals.Get<FMeshData>(Mesh).BoundsMax, Vert);
@@ -83,7 +77,7 @@ TEST(CallThunk, ReferenceToLiteralGoesThroughTemporary)
 	Writer.Literal(MeshType, &LiteralMesh);
 	Writer.Literal(VectorType, &Vert);
 	Writer.EndCall();
-	FFrame Frame(nullptr, nullptr, Code.GetData(), nullptr);
+	FFrame Frame(nullptr, Code.GetData(), nullptr);
 	Frame.Step(nullptr, nullptr);
 	EXPECT_EQ(LiteralMesh.BoundsRadius, 0.f) << "the literal itself must never be written";
 	delete MeshType;
@@ -237,7 +231,7 @@ TEST(CallThunk, ByValueArgumentsChangedInsideLeaveTheCallersUnchanged)
 	Writer.LocalVariable(Map);
 	Writer.LocalVariable(Text);
 	Writer.EndCall();
-	FFrame Frame(nullptr, nullptr, Code.GetData(), Locals.Memory);
+	FFrame Frame(nullptr, Code.GetData(), Locals.Memory);
 	int32 Result = -1;
 	Frame.Step(nullptr, &Result);
 	EXPECT_EQ(Result, 2);
@@ -271,7 +265,7 @@ TEST(CallThunk, OutputOnlyParameterSeesTheStorageOnEntry)
 	Writer.BeginCall(ReadOut);
 	Writer.LocalVariable(Mesh);
 	Writer.EndCall();
-	FFrame Frame(nullptr, nullptr, Code.GetData(), Locals.Memory);
+	FFrame Frame(nullptr, Code.GetData(), Locals.Memory);
 	Frame.Step(nullptr, nullptr);
 	EXPECT_EQ(UThunkProbeLibrary::OutSeenOnEntry.Verts.Num(), 2);
 	EXPECT_EQ(Locals.Get<FMeshData>(Mesh).Verts, (TArray<FVector>{FVector(9.f, 9.f, 9.f)}));
@@ -308,7 +302,7 @@ TEST(CallThunk, ParametersAreReadInDeclarationOrder)
 	Writer.EndCall();
 	Writer.LocalVariable(Mesh);
 	Writer.EndCall();
-	FFrame Frame(nullptr, nullptr, Code.GetData(), Locals.Memory);
+	FFrame Frame(nullptr, Code.GetData(), Locals.Memory);
 	int32 Result = -1;
 	Frame.Step(nullptr, &Result);
 	EXPECT_EQ(Result, 300);
@@ -341,7 +335,7 @@ TEST(CallThunk, CallResultsAsArgumentsGoThroughTemporaries)
 		Writer.Literal(IntType, Case.Count);
 		Writer.EndCall();
 		Writer.EndCall();
-		FFrame Frame(nullptr, nullptr, Code.GetData(), nullptr);
+		FFrame Frame(nullptr, Code.GetData(), nullptr);
 		int32 Result = -1;
 		Frame.Step(nullptr, &Result);
 		EXPECT_EQ(Result, Case.Expected) << Case.Outer->GetName().ToUtf8();
@@ -354,7 +348,7 @@ TEST(CallThunk, CallResultsAsArgumentsGoThroughTemporaries)
 	Writer.Literal(IntType, &Four);
 	Writer.EndCall();
 	Writer.EndCall();
-	FFrame Frame(nullptr, nullptr, Code.GetData(), nullptr);
+	FFrame Frame(nullptr, Code.GetData(), nullptr);
 	int32 Result = -1;
 	Frame.Step(nullptr, &Result);
 	EXPECT_EQ(Result, 604);
@@ -388,7 +382,7 @@ TEST(CallThunk, ReferenceToAnElementOfAMemberReachesTheCallersVariable)
 		Writer.LocalVariable(Storage);
 		Writer.Literal(IntType, &Index);
 		Writer.EndCall();
-		FFrame Frame(nullptr, nullptr, Code.GetData(), Locals.Memory);
+		FFrame Frame(nullptr, Code.GetData(), Locals.Memory);
 		Frame.Step(nullptr, nullptr);
 		EXPECT_EQ(Frame.RuntimeError.IsEmpty(), Index == 1) << Frame.RuntimeError.ToUtf8();
 	}
@@ -411,7 +405,7 @@ TEST(CallThunk, BooleanIsReadAsAWord)
 		Writer.BeginCall(BoolAsWord);
 		Writer.Literal(BoolType, &Pattern);
 		Writer.EndCall();
-		FFrame Frame(nullptr, nullptr, Code.GetData(), nullptr);
+		FFrame Frame(nullptr, Code.GetData(), nullptr);
 		int32 Result = -1;
 		Frame.Step(nullptr, &Result);
 		EXPECT_EQ(Result, Pattern != 0 ? 1 : 0) << int(Pattern);

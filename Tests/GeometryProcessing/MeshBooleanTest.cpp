@@ -278,6 +278,84 @@ TEST(MeshBoolean, OpenSecondMeshTrimsByWindingNumber)
 	EXPECT_NEAR(TestMeshes::SurfaceArea(Outside.Result), 8.0, 1e-9);
 }
 
+namespace
+{
+// The same triangles, each with three vertices of its own, optionally moved by up to Jitter.
+FDynamicMesh3 SoupOf(const FDynamicMesh3& Mesh, double Jitter = 0)
+{
+	FDynamicMesh3 Soup;
+	int Count = 0;
+	for (int T : Mesh.TriangleIndicesItr())
+	{
+		const FIndex3i Tri = Mesh.GetTriangle(T);
+		int V[3];
+		for (int K = 0; K < 3; ++K)
+		{
+			const double Shift = Jitter * (((Count++ * 7) % 5) - 2) / 2.0;
+			V[K] = Soup.AppendVertex(Mesh.GetVertex(Tri[K]) + FVector3d(Shift, -Shift, Shift * 0.5));
+		}
+		Soup.AppendTriangle(V[0], V[1], V[2]);
+	}
+	return Soup;
+}
+} // namespace
+
+TEST(MeshBoolean, SoupOfAClosedSolidIsCutExactly)
+{
+	const FDynamicMesh3 Box = TestMeshes::MakeBox(FVector3d(0, 0, 0), FVector3d(1, 1, 1), 2);
+	const FTransform3d Moved(FQuaterniond::Identity(), Offset);
+	struct FCase
+	{
+		const char* Name;
+		FDynamicMesh3 Input;
+		double SnapTolerance;
+	};
+	const FCase Cases[] = {
+		{"exact soup", SoupOf(Box), 0.0},
+		{"soup within the snap tolerance", SoupOf(Box, 1e-8), 1e-7},
+	};
+	for (const FCase& Case : Cases)
+	{
+		for (const auto& [Op, Volume] : {std::pair{EOp::Union, 1.875}, std::pair{EOp::Intersect, 0.125}, std::pair{EOp::Difference, 0.875}})
+		{
+			FDynamicMesh3 Result(true, true, true, false);
+			FMeshBoolean Boolean(&Case.Input, FTransform3d(), &Box, Moved, &Result, Op);
+			Boolean.SnapTolerance = Case.SnapTolerance;
+			EXPECT_TRUE(Boolean.Compute()) << Case.Name;
+			EXPECT_EQ(Boolean.MethodUsed(), FMeshBoolean::EMethod::Corefined) << Case.Name;
+			EXPECT_TRUE(Boolean.GetProblem().empty()) << Case.Name;
+			EXPECT_NEAR(TestMeshes::SignedVolume(Result), Volume, 1e-6) << Case.Name;
+			EXPECT_TRUE(Result.IsClosed()) << Case.Name;
+		}
+	}
+	// An open soup stays open: the gap of a missing face is far wider than the tolerance.
+	FDynamicMesh3 Open = SoupOf(Box);
+	Open.RemoveTriangle(0);
+	const FBooleanRun Run = RunBoolean(Open, Box, EOp::TrimInside, FTransform3d(), Moved);
+	EXPECT_FALSE(Run.Result.IsClosed());
+	EXPECT_EQ(Run.Method, FMeshBoolean::EMethod::Corefined);
+}
+
+TEST(MeshBoolean, SameSurfaceTwiceNeedsNoCut)
+{
+	// An open grid against itself and a box against a copy in the same place: every face lies on
+	// the other mesh, so the result is the surface itself (or nothing, for the difference).
+	const FDynamicMesh3 Grid = TestMeshes::MakeGrid(6);
+	const FBooleanRun GridUnion = RunBoolean(Grid, Grid, EOp::Union);
+	EXPECT_EQ(GridUnion.Method, FMeshBoolean::EMethod::Corefined);
+	EXPECT_EQ(GridUnion.Result.TriangleCount(), Grid.TriangleCount());
+	EXPECT_NEAR(TestMeshes::SurfaceArea(GridUnion.Result), 1.0, 1e-12);
+	const FDynamicMesh3 Box = TestMeshes::MakeBox(FVector3d(0, 0, 0), FVector3d(1, 1, 1), 2);
+	const FDynamicMesh3 Copy = SoupOf(Box);
+	for (const auto& [Op, Volume] : {std::pair{EOp::Union, 1.0}, std::pair{EOp::Intersect, 1.0}, std::pair{EOp::Difference, 0.0}})
+	{
+		const FBooleanRun Run = RunBoolean(Box, Copy, Op);
+		EXPECT_EQ(Run.Method, FMeshBoolean::EMethod::Corefined);
+		EXPECT_NEAR(TestMeshes::SignedVolume(Run.Result), Volume, 1e-12);
+		EXPECT_EQ(Run.Result.TriangleCount(), Volume > 0 ? Box.TriangleCount() : 0);
+	}
+}
+
 TEST(WindingNumber, FastTreeAgreesWithExactSum)
 {
 	const FDynamicMesh3 Sphere = TestMeshes::MakeSphere(1.0, 64, 32);

@@ -700,3 +700,103 @@ TEST(HostCommands, TheProgramExitsWithTheStatusOfWhatHappened)
 	}
 	std::filesystem::remove_all(Dir);
 }
+
+// A record that shares its name with an operation (CollapseVerts is both) is made when its own field
+// names are given, wherever it stands; positional arguments call the operation.
+TEST(HostScript, FieldNamesSelectARecordThatSharesAnOperationsName)
+{
+	const FRun Run = RunScript("c = CollapseVerts(Locations=[(0, 0, 0)], Radii=[10], CollapseTo=[(5, 5, 5)])\n"
+							   "print c\n"
+							   "verts = [(1, 0, 0), (50, 0, 0)]\n"
+							   "rest = [(1, 0, 0), (50, 0, 0)]\n"
+							   "CollapseVerts(null, verts, rest, c)\n"
+							   "print verts\n"
+							   "CollapseVerts(null, verts, rest, CollapseData=CollapseVerts(radii=[100], Locations=[(50, 0, 0)], CollapseTo=[(7, 7, 7)]))\n"
+							   "print verts\n"
+							   "print CollapseVerts(Radii=[2.5])\n");
+	EXPECT_EQ(Run.Status, 0) << Run.Err;
+	EXPECT_EQ(Run.Out, "CollapseVerts(Locations=[(0, 0, 0)], Radii=[10], CollapseTo=[(5, 5, 5)])\n"
+					   "[(5, 5, 5), (50, 0, 0)]\n"
+					   "[(7, 7, 7), (7, 7, 7)]\n"
+					   "CollapseVerts(Locations=[], Radii=[2.5], CollapseTo=[])\n");
+
+	struct FCase
+	{
+		const char* Source;
+		const char* Message;
+	};
+	const FCase Cases[] = {
+		// Without field names the operation is meant, and it needs its own arguments.
+		{"x = CollapseVerts()", "t.kvs:1:5: CollapseVerts needs a value for parameter 'Mesh' (USkeletalMeshComponent* (an object or null)); give it as argument 1 or as Mesh=..."},
+		// One name that is not a field of the record keeps the whole call an operation call.
+		{"x = CollapseVerts(Locations=[(0, 0, 0)], Verts=v)", "t.kvs:1:19: CollapseVerts has no parameter 'Locations'; its parameters are Mesh, Verts, StaticVerts, CollapseData"},
+		// The record is still checked against what receives it.
+		{"m = MeshData(Verts=[CollapseVerts(Radii=[1])])", "t.kvs:1:21: element 0 of Verts of MeshData wants FVector (x, y, z), but this is a CollapseVerts value"},
+	};
+	for (const FCase& Case : Cases)
+	{
+		const FRun Refused = RunScript(Case.Source);
+		EXPECT_EQ(Refused.Status, 2) << Case.Source;
+		EXPECT_EQ(Refused.Err, std::string(Case.Message) + "\n") << Case.Source;
+	}
+}
+
+namespace
+{
+// Works from inside a folder, and comes back.
+class FWorkingFolder
+{
+public:
+	explicit FWorkingFolder(const std::filesystem::path& Path) : Previous(std::filesystem::current_path()) { std::filesystem::current_path(Path); }
+	~FWorkingFolder() { std::filesystem::current_path(Previous); }
+
+private:
+	std::filesystem::path Previous;
+};
+} // namespace
+
+// Host makers open a relative path beside the script, whatever folder korvik runs from; the library's
+// file operations keep folder and name as given, so they stay relative to the working folder.
+TEST(HostCommands, HostMakersReadFilesBesideTheScript)
+{
+	const std::filesystem::path Examples = std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "examples");
+	const std::filesystem::path Dir = std::filesystem::path(testing::TempDir()) / "korvik-script-folder";
+	std::filesystem::remove_all(Dir);
+	std::filesystem::create_directories(Dir / "scripts");
+	std::filesystem::create_directories(Dir / "work");
+	const std::string Pixels = (Examples / "pixels.kvs").string();
+	FRun Beside;
+	{
+		FWorkingFolder Inside(Examples);
+		Beside = RunArgs({"run", "pixels.kvs", "--out", (Dir / "out").string(), "--seed", "1"});
+	}
+	FRun Elsewhere;
+	{
+		FWorkingFolder Inside(Dir / "work");
+		Elsewhere = RunArgs({"run", Pixels, "--out", (Dir / "out").string(), "--seed", "1"});
+	}
+	EXPECT_EQ(Beside.Status, 0) << Beside.Err;
+	EXPECT_EQ(Elsewhere.Status, 0) << Elsewhere.Err;
+	EXPECT_EQ(Elsewhere.Err, "") << "the image beside the script is found";
+	EXPECT_EQ(Elsewhere.Out, Beside.Out);
+	EXPECT_EQ(Lines(Elsewhere.Out).at(0), "(1, 1, 1, 1)") << "the image's white ground was drawn";
+
+	// A relative script path from another folder; an absolute image path is kept as it is.
+	std::filesystem::copy_file(Examples / "pixels_house.png", Dir / "scripts" / "house.png");
+	std::ofstream(Dir / "scripts" / "files.kvs") << "target = NewRenderTarget(4, 4)\n"
+												  << "DrawMaterialToRenderTarget(null, target, LoadImageMaterial(\"house.png\"))\n"
+												  << "GetPixelsAsLinearColor(target, beside)\n"
+												  << "print beside[0]\n"
+												  << "DrawMaterialToRenderTarget(null, target, NewColorMaterial((0, 0, 1, 1)))\n"
+												  << "DrawMaterialToRenderTarget(null, target, LoadImageMaterial(\"" << (Examples / "pixels_house.png").string() << "\"))\n"
+												  << "GetPixelsAsLinearColor(target, absolute)\n"
+												  << "print absolute[0]\n"
+												  << "print WriteToFile(\"./\", \"note.txt\", \"kept\", true)\n";
+	FWorkingFolder Inside(Dir / "work");
+	const FRun Made = RunArgs({"run", "../scripts/files.kvs", "--out", (Dir / "out").string()});
+	EXPECT_EQ(Made.Status, 0) << Made.Err;
+	EXPECT_EQ(Made.Err, "");
+	EXPECT_EQ(Made.Out, "(1, 1, 1, 1)\n(1, 1, 1, 1)\ntrue\n");
+	EXPECT_TRUE(std::filesystem::exists(Dir / "work" / "note.txt")) << "library file operations keep the name as given";
+	EXPECT_FALSE(std::filesystem::exists(Dir / "scripts" / "note.txt"));
+}

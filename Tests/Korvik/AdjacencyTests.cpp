@@ -139,6 +139,37 @@ TEST(NextTriangle, FoldTurnsTheDirectionByTheFramesRotatorDifference)
 	EXPECT_LT(OutDir.Size(), 1e-3f);
 }
 
+TEST(NextTriangle, CrossesAFoldOntoARampInEitherWinding)
+{
+	// A floor (normal along Z, either way) and a ramp rising along +X (normal along (-1, 0, 1), a
+	// component sum of 0) meeting at x = 1. A walk from the floor across the fold ends on the ramp,
+	// in its plane and inside it, whichever way the two triangles are wound.
+	const TArray<FVector> Verts = {{0, 0, 0}, {1, -1, 0}, {1, 1, 0}, {2, 0, 1}};
+	struct FCase
+	{
+		const char* Name;
+		TArray<int32> Tris;
+	};
+	const FCase Cases[] = {
+		{"floor facing +Z", {0, 1, 2, 2, 1, 3}},
+		{"floor facing -Z", {0, 2, 1, 1, 2, 3}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FMeshData Data;
+		Data.Verts = Verts;
+		Data.Tris = Case.Tris;
+		TMap<FTriEdge, FTriEdge> Map;
+		UKorvikBPLibrary::MapSurface(Data, Map);
+		FVector Out, OutDir;
+		EXPECT_EQ(UKorvikBPLibrary::NextTriangle(Data, Map, 0, FVector(0.5f, 0, 0), FVector(1, 0, 0), Out, OutDir), 3) << Case.Name;
+		EXPECT_NEAR(Out.Z, Out.X - 1.f, 1e-4f) << Case.Name << ": on the ramp's plane";
+		EXPECT_GT(Out.X, 1.1f) << Case.Name << ": past the fold";
+		EXPECT_LT(Out.X, 2.f - FMath::Abs(Out.Y)) << Case.Name << ": inside the ramp";
+		EXPECT_NEAR(OutDir | FVector(-1, 0, 1).GetSafeNormal(), 0.f, 1e-4f) << Case.Name << ": along the ramp";
+	}
+}
+
 TEST(NextTriangle, BadInputEndsBoundedAndInBounds)
 {
 	FMeshData Data = Quad();

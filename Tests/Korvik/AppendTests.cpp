@@ -148,6 +148,33 @@ TEST(AppendMeshData, IndicesThatNameNoVertexKeepNamingNone)
 	}
 }
 
+TEST(AppendMeshData, NegativeEntriesOfBStayBrokenInsteadOfNamingAVertexOfA)
+{
+	// Adding A's vertex count to B's -1 would name A's last vertex and give B's broken triangle a
+	// surface. Kept as -1 it names nothing, so the joined mesh measures as A plus B's sound triangles.
+	FMeshData A = Cube(FVector(0.f, 0.f, 0.f), 1.f);
+	ASSERT_EQ(A.Verts.Num(), 8);
+	FMeshData B = Triangle(FVector(5.f, 0.f, 0.f));
+	B.Tris = {0, -1, 2, 0, 1, 2};
+	FMeshData Sound = Triangle(FVector(5.f, 0.f, 0.f));
+
+	FParamBlock Block(FindLibraryFunction("KorvikBPLibrary", "AppendMeshData"));
+	Block.Param<FMeshData>("A") = A;
+	Block.Param<FMeshData>("B") = B;
+	Block.Call();
+	const FMeshData& Joined = Block.Param<FMeshData>("A");
+	EXPECT_EQ(TArray<int32>(Joined.Tris.GetData() + 36, 6), (TArray<int32>{8, -1, 10, 8, 9, 10}));
+
+	FMeshData Expected = A;
+	UKorvikBPLibrary::AppendMeshData(Expected, Sound);
+	FMeshData JoinedCopy = Joined;
+	float JoinedM = 0.f, JoinedCm = 0.f, ExpectedM = 0.f, ExpectedCm = 0.f;
+	UKorvikBPLibrary::GetMeshVolume(JoinedCopy, JoinedM, JoinedCm);
+	UKorvikBPLibrary::GetMeshVolume(Expected, ExpectedM, ExpectedCm);
+	EXPECT_EQ(JoinedCm, ExpectedCm);
+	EXPECT_EQ(UKorvikBPLibrary::GetCenterOfMass(JoinedCopy), UKorvikBPLibrary::GetCenterOfMass(Expected));
+}
+
 TEST(AppendMeshData, ThroughTheScriptInterfaceChangesTheCallersRecord)
 {
 	UFunction* Function = FindLibraryFunction("KorvikBPLibrary", "AppendMeshData");

@@ -3,7 +3,11 @@
 #include "EditingTestMeshes.h"
 #include "KorvikBPLibrary.h"
 #include "KorvikTestHelpers.h"
+#include "TempFolder.h"
+#include <array>
 #include <cmath>
+#include <map>
+#include <string>
 
 using namespace EditingTest;
 
@@ -43,6 +47,48 @@ bool IsSoup(const FMeshData& Mesh)
 
 const FTransform Identity;
 const FTransform Moved(FQuat::Identity, FVector(0.5f, 0.5f, 0.5f));
+
+// Every directed edge, taken by the positions of its ends, is matched by the reverse edge of
+// another triangle: the soup closes up by position, as a welded closed mesh would.
+bool IsClosedByPosition(const FMeshData& Mesh)
+{
+	std::map<std::array<float, 6>, int> Balance;
+	for (int32 T = 0; T + 2 < Mesh.Tris.Num(); T += 3)
+	{
+		for (int32 K = 0; K < 3; ++K)
+		{
+			const FVector& A = Mesh.Verts[Mesh.Tris[T + K]];
+			const FVector& B = Mesh.Verts[Mesh.Tris[T + (K + 1) % 3]];
+			++Balance[{A.X, A.Y, A.Z, B.X, B.Y, B.Z}];
+			--Balance[{B.X, B.Y, B.Z, A.X, A.Y, A.Z}];
+		}
+	}
+	for (const auto& [Edge, Count] : Balance)
+	{
+		if (Count != 0)
+		{
+			return false;
+		}
+	}
+	return !Mesh.Tris.IsEmpty();
+}
+
+bool HasCollapsedTriangle(const FMeshData& Mesh)
+{
+	for (int32 T = 0; T + 2 < Mesh.Tris.Num(); T += 3)
+	{
+		const FVector &A = Mesh.Verts[Mesh.Tris[T]], &B = Mesh.Verts[Mesh.Tris[T + 1]], &C = Mesh.Verts[Mesh.Tris[T + 2]];
+		if (A == B || B == C || C == A)
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+// The unit cube turned a quarter turn, stretched and moved: it overlaps the unit cube in
+// 0.75 x 0.5 x 0.75, but the turn is not exact in single precision, so the cut leaves slivers.
+const FTransform Turned(FRotator(0.f, 90.f, 0.f), FVector(1.25f, 0.5f, 0.25f), FVector(2.f, 1.f, 1.f));
 } // namespace
 
 TEST(DynamicMeshBridge, RoundTripGivesASoupWithTheCornersValues)
@@ -215,6 +261,159 @@ TEST(MeshBoolean, BadInputNeverCrashes)
 	FMeshData CopyA = Good;
 	const FMeshData Result = UKorvikBPLibrary::MeshBoolean(CopyA, Identity, Copy, Flat, BooleanType::E_Difference, 0.f, 0.f);
 	EXPECT_TRUE(IsWellFormed(Result));
+}
+
+// Every boolean returns a soup; feeding it back in must cut it as the closed solid it is. Each
+// step is checked against the same step on a welded copy, and the steps with known volumes
+// against those.
+TEST(MeshBoolean, ChainedBooleansCutTheSoupOfAClosedSolidExactly)
+{
+	const FMeshData Cube1 = Cube(FVector(0.f, 0.f, 0.f), 1.f);
+	const FMeshData Ball = KorvikTestShapes::UVSphere(16, 8, 0.45f);
+	struct FStep
+	{
+		const char* Name;
+		FMeshData Other;
+		FTransform Place;
+		BooleanType Type;
+		double Volume; // when known independently, else negative
+	};
+	const FStep Steps[] = {
+		{"union with a turned box", Cube1, Turned, BooleanType::E_Union, 3.0 - 0.28125},
+		{"union with a moved cube", Cube1, FTransform(FVector(0.5f, 0.75f, 0.6f)), BooleanType::E_Union, 3.23125},
+		{"less a turned sphere", Ball, FTransform(FRotator(20.f, 35.f, 10.f), FVector(0.9f, 1.1f, 1.4f)), BooleanType::E_Difference, -1},
+		{"with a second sphere", Ball, FTransform(FRotator(-15.f, 60.f, 5.f), FVector(0.1f, 0.2f, 1.0f)), BooleanType::E_Union, -1},
+		{"within a turned box", Cube1, FTransform(FRotator(10.f, 25.f, -5.f), FVector(-0.2f, -0.1f, 0.1f), FVector(1.6f, 1.7f, 1.5f)),
+			BooleanType::E_Intersection, -1},
+	};
+	FMeshData Chained = Cube1;
+	for (const FStep& Step : Steps)
+	{
+		FMeshData Other = Step.Other;
+		FMeshData Welded = UKorvikBPLibrary::WeldMeshData(Chained, 100000.f, false, true);
+		const FMeshData Reference = UKorvikBPLibrary::MeshBoolean(Welded, Identity, Other, Step.Place, Step.Type, 0.f, 0.f);
+		Chained = UKorvikBPLibrary::MeshBoolean(Chained, Identity, Other, Step.Place, Step.Type, 0.f, 0.f);
+		EXPECT_NEAR(SignedVolume(Chained), SignedVolume(Reference), 1e-6) << Step.Name;
+		if (Step.Volume >= 0)
+		{
+			EXPECT_NEAR(SignedVolume(Chained), Step.Volume, 1e-5) << Step.Name;
+		}
+		EXPECT_TRUE(IsClosedByPosition(Chained)) << Step.Name;
+		EXPECT_GT(SignedVolume(Chained), 0.1) << Step.Name;
+	}
+	// The soup of the first union against a cube, both ways the issue measured them.
+	FMeshData Other = Cube1;
+	FMeshData First = Cube1;
+	FMeshData Union = UKorvikBPLibrary::MeshBoolean(First, Identity, Other, Turned, BooleanType::E_Union, 0.f, 0.f);
+	const FTransform At(FVector(0.5f, 0.75f, 0.6f));
+	EXPECT_NEAR(SignedVolume(UKorvikBPLibrary::MeshBoolean(Union, Identity, Other, At, BooleanType::E_Union, 0.f, 0.f)), 3.23125, 1e-5);
+	EXPECT_NEAR(SignedVolume(UKorvikBPLibrary::MeshBoolean(Union, Identity, Other, At, BooleanType::E_Intersection, 0.f, 0.f)), 0.4875, 1e-5);
+}
+
+TEST(MeshBoolean, SoupLoadedFromAnObjFileIsCutAsAClosedSolid)
+{
+	EnsureEngineStarted();
+	// A cube written as a soup: every face has vertex lines of its own.
+	const FMeshData Welded = Cube(FVector(0.f, 0.f, 0.f), 1.f);
+	std::string Text;
+	for (int32 T = 0; T < Welded.Tris.Num(); T += 3)
+	{
+		for (int32 K = 0; K < 3; ++K)
+		{
+			const FVector& P = Welded.Verts[Welded.Tris[T + K]];
+			Text += "v " + std::to_string(P.X) + " " + std::to_string(P.Y) + " " + std::to_string(P.Z) + "\n";
+		}
+		Text += "f " + std::to_string(T + 1) + " " + std::to_string(T + 2) + " " + std::to_string(T + 3) + "\n";
+	}
+	FTempFolder Temp;
+	Temp.WriteText("soup.obj", Text);
+	FMeshData Soup;
+	ASSERT_TRUE(UKorvikBPLibrary::LoadMeshDataFromObj(Temp.Dir(), FString("soup"), Soup, false));
+	ASSERT_EQ(Soup.Verts.Num(), 36);
+	FMeshData Other = Cube(FVector(0.f, 0.f, 0.f), 1.f);
+	const FTransform Spun(FRotator(0.f, 30.f, 0.f), FVector(0.5f, 0.5f, 0.5f));
+	FMeshData WeldedCopy = Welded;
+	for (BooleanType Type : {BooleanType::E_Union, BooleanType::E_Intersection, BooleanType::E_Difference})
+	{
+		const FMeshData FromSoup = UKorvikBPLibrary::MeshBoolean(Soup, Identity, Other, Spun, Type, 0.f, 0.f);
+		const FMeshData FromWelded = UKorvikBPLibrary::MeshBoolean(WeldedCopy, Identity, Other, Spun, Type, 0.f, 0.f);
+		EXPECT_NEAR(std::abs(SignedVolume(FromSoup)), SignedVolume(FromWelded), 1e-6) << static_cast<int>(Type);
+		EXPECT_TRUE(IsClosedByPosition(FromSoup)) << static_cast<int>(Type);
+	}
+}
+
+// Rounding the exact result to single precision can pull two corners of a sliver together; the
+// result must hold no such triangle and stay closed by position.
+TEST(MeshBoolean, ResultsOfRotatedInputsAreClosedByPosition)
+{
+	struct FCase
+	{
+		const char* Name;
+		FTransform Place;
+	};
+	const FCase Cases[] = {
+		{"quarter turn, stretched", Turned},
+		{"pitched up and turned", FTransform(FRotator(90.f, 30.f, 0.f), FVector(1.25f, 0.5f, 0.25f), FVector(2.f, 1.f, 1.f))},
+		{"half turn", FTransform(FRotator(0.f, 180.f, 0.f), FVector(1.25f, 0.5f, 0.25f))},
+		{"half turn, tilted", FTransform(FRotator(45.f, 180.f, 0.f), FVector(1.25f, 0.5f, 0.25f), FVector(1.5f, 0.7f, 1.3f))},
+		{"turned about every axis", FTransform(FRotator(33.f, 47.f, 71.f), FVector(0.4f, 0.3f, 0.2f), FVector(1.3f, 0.7f, 1.1f))},
+	};
+	FMeshData A = Cube(FVector(0.f, 0.f, 0.f), 1.f);
+	for (const FCase& Case : Cases)
+	{
+		for (BooleanType Type : {BooleanType::E_Union, BooleanType::E_Intersection, BooleanType::E_Difference})
+		{
+			FMeshData B = Cube(FVector(0.f, 0.f, 0.f), 1.f);
+			const FMeshData Result = UKorvikBPLibrary::MeshBoolean(A, Identity, B, Case.Place, Type, 0.f, 0.f);
+			EXPECT_FALSE(HasCollapsedTriangle(Result)) << Case.Name << " " << static_cast<int>(Type);
+			EXPECT_TRUE(IsClosedByPosition(Result)) << Case.Name << " " << static_cast<int>(Type);
+		}
+	}
+}
+
+TEST(MeshBoolean, SaysWhyItCouldNotCutOrCombine)
+{
+	FMeshData Good = Cube(FVector(0.f, 0.f, 0.f), 1.f);
+	FMeshData Crossing = Cube(FVector(0.f, 0.f, 0.f), 1.f);
+	const FMeshData Second = Cube(FVector(0.3f, 0.3f, 0.3f), 1.f);
+	for (int32 Index : Second.Tris)
+	{
+		Crossing.Tris.Add(Index + 8);
+	}
+	Crossing.Verts.Append(Second.Verts);
+	FMeshData WithNaN = Good;
+	WithNaN.Verts[0].X = NaN();
+	struct FCase
+	{
+		FMeshData* Input;
+		BooleanType Type;
+		const char* Reason; // nullptr: nothing to report
+	};
+	const FCase Cases[] = {
+		{&Good, BooleanType::E_Union, nullptr},
+		{&Crossing, BooleanType::E_Union, "intersects itself"},
+		{&WithNaN, BooleanType::E_Difference, "not finite"},
+		{&Good, static_cast<BooleanType>(9), "names no operation"},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FLogCapture Log;
+		UKorvikBPLibrary::MeshBoolean(*Case.Input, Identity, Good, Moved, Case.Type, 0.f, 0.f);
+		if (Case.Reason)
+		{
+			EXPECT_TRUE(Log.Contains(Case.Reason)) << Case.Reason;
+			EXPECT_TRUE(Log.Contains("MeshBoolean")) << Case.Reason;
+		}
+		else
+		{
+			EXPECT_TRUE(Log.Lines.empty());
+		}
+	}
+	FMeshData Flat;
+	Flat.Verts = {FVector(0.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(0.f, 1.f, 0.f), FVector(1.f, 1.f, 0.f)};
+	FLogCapture Log;
+	EXPECT_TRUE(UKorvikBPLibrary::ConvexHull(Flat, 0).Verts.IsEmpty());
+	EXPECT_TRUE(Log.Contains("ConvexHull"));
 }
 
 TEST(MeshBoolean, CalledByNameThroughTheScriptMachine)

@@ -2,11 +2,86 @@
 #include "KorvikBPLibrary.h"
 #include "KorvikTestHelpers.h"
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace
 {
 using KorvikTestCompare::ExpectPoints;
 TArray<FVector> Square() { return {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}; }
+
+// Splitting long segments as it was first written: each segment's new points inserted into the
+// middle of the loop as it goes. Kept as the reference for the one-pass build.
+void ReferenceUniform(TArray<FVector>& Loop, float Amount)
+{
+	const int32 Num = Loop.Num();
+	if (Num < 3 || !(Amount > 0.f))
+	{
+		return;
+	}
+	const TArray<FVector> Source = Loop;
+	TArray<FVector> Points = Source;
+	TArray<float> Dists;
+	const float Total = UKorvikBPLibrary::GetLoopDistances(Points, Dists);
+	const float SegmentLength = Total / static_cast<float>(Num) / Amount;
+	if (!(SegmentLength > 0.f) || !FMath::IsFinite(SegmentLength))
+	{
+		return;
+	}
+	const int64 MaxInsertedPoints = 1 << 22;
+	int64 Inserted = 0;
+	for (int32 Index = 0; Index < Num; ++Index)
+	{
+		const float Dist = Dists[Index];
+		if (!(Dist > 2.f * SegmentLength))
+		{
+			continue;
+		}
+		const double Pieces = FMath::FloorToFloat(Dist / SegmentLength);
+		const int64 Count = FMath::Min<int64>(static_cast<int64>(FMath::Min(Pieces, 2147483646.0)), MaxInsertedPoints - Inserted);
+		if (Count <= 0)
+		{
+			break;
+		}
+		const FVector& From = Source[Index == 0 ? Num - 1 : Index - 1];
+		const FVector Delta = Source[Index] - From;
+		const int32 At = Index + static_cast<int32>(Inserted);
+		std::vector<FVector> NewPoints;
+		for (int64 Piece = 1; Piece <= Count; ++Piece)
+		{
+			const float Fraction = static_cast<float>(Piece) / static_cast<float>(Count + 1);
+			NewPoints.push_back(From + Delta * Fraction);
+		}
+		std::vector<FVector>& Storage = Loop.GetStdVector();
+		Storage.insert(Storage.begin() + At, NewPoints.begin(), NewPoints.end());
+		Inserted += Count;
+	}
+}
+
+// A closed loop of Num points around a wobbly circle with irregular gaps, so that some segments are
+// far longer than the mean and others far shorter.
+TArray<FVector> IrregularLoop(int32 Num, uint32_t Seed)
+{
+	std::mt19937 Engine(Seed);
+	std::uniform_real_distribution<float> Unit(0.f, 1.f);
+	TArray<float> Steps;
+	float Sum = 0.f;
+	for (int32 Index = 0; Index < Num; ++Index)
+	{
+		const float Step = Unit(Engine) < 0.1f ? 5.f + 20.f * Unit(Engine) : 0.05f + Unit(Engine);
+		Steps.Add(Step);
+		Sum += Step;
+	}
+	TArray<FVector> Loop;
+	float Angle = 0.f;
+	for (int32 Index = 0; Index < Num; ++Index)
+	{
+		const float Radius = 100.f + 10.f * Unit(Engine);
+		Loop.Add(FVector(Radius * std::cos(Angle), Radius * std::sin(Angle), 5.f * Unit(Engine)));
+		Angle += 6.2831853f * Steps[Index] / Sum;
+	}
+	return Loop;
+}
 
 } // namespace
 
@@ -30,6 +105,34 @@ TEST(PreProcessLoop, UniformSplitsOnlySegmentsLongerThanTwiceTheMean)
 	EXPECT_EQ(Uneven[4], FVector(1, 0, 0));
 	EXPECT_EQ(Uneven[5], FVector(2, 0, 0));
 	EXPECT_TRUE(Uneven[6].Equals(FVector(2, 7.5f, 0), 1e-5f));
+}
+
+TEST(PreProcessLoop, UniformBuildsInOnePassWhatInsertingIntoTheMiddleGave)
+{
+	// Irregular loops of many sizes and amounts, the same points in the same order, bit for bit.
+	const int32 Sizes[] = {3, 4, 7, 50, 333, 2000};
+	const float Amounts[] = {0.3f, 1.f, 2.f, 4.f, 37.f};
+	for (const int32 Size : Sizes)
+	{
+		for (const float Amount : Amounts)
+		{
+			const TArray<FVector> Input = IrregularLoop(Size, static_cast<uint32_t>(Size * 31 + static_cast<int32>(Amount * 10.f)));
+			TArray<FVector> Ours = Input, Expected = Input;
+			UKorvikBPLibrary::PreProcessLoop(Ours, LoopPreProcessType::E_Uniform, Amount);
+			ReferenceUniform(Expected, Amount);
+			ASSERT_EQ(Ours.Num(), Expected.Num()) << Size << " points, amount " << Amount;
+			EXPECT_TRUE(Ours == Expected) << Size << " points, amount " << Amount;
+		}
+	}
+	// The point budget runs out in the third segment, which is cut more coarsely, and the later
+	// segments stay whole.
+	const TArray<FVector> Input = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 5, 0}};
+	TArray<FVector> Ours = Input, Expected = Input;
+	UKorvikBPLibrary::PreProcessLoop(Ours, LoopPreProcessType::E_Uniform, 1.5e6f);
+	ReferenceUniform(Expected, 1.5e6f);
+	ASSERT_EQ(Ours.Num(), Expected.Num());
+	EXPECT_EQ(Ours.Num(), Input.Num() + (1 << 22));
+	EXPECT_TRUE(Ours == Expected);
 }
 
 TEST(PreProcessLoop, SubDivideReduceAndRemoveColinear)
@@ -89,7 +192,12 @@ TEST(PreProcessLoop, LeavesShortLoopsAndBadSettingsAlone)
 TEST(PreProcessLoop, HugeAmountIsBoundedAndNaNPointsDoNotCrash)
 {
 	TArray<FVector> Loop = Square();
-	UKorvikBPLibrary::PreProcessLoop(Loop, LoopPreProcessType::E_Uniform, 1.e30f);
+	{
+		FLogCapture Log;
+		UKorvikBPLibrary::PreProcessLoop(Loop, LoopPreProcessType::E_Uniform, 1.e30f);
+		EXPECT_TRUE(Log.Contains("PreProcessLoop: E_Uniform adds at most 4194304 points; from segment 0 on")) << "the budget says why";
+		EXPECT_EQ(Log.Lines.size(), 1u) << "said once";
+	}
 	EXPECT_LE(Loop.Num(), 4 + (1 << 22));
 
 	const float NaN = std::numeric_limits<float>::quiet_NaN();

@@ -87,13 +87,41 @@ TEST(WalkPixels, MinDistKeepsOnlyTheStartCorner)
 	EXPECT_EQ(Out.Verts, (TArray<FVector>{{-2, -2, 0}}));
 }
 
-TEST(WalkPixels, LonePixelReportsItsCornerWithTheSuccess)
+TEST(WalkPixels, LonePixelSucceedsWithoutAnyVertex)
 {
-	int32 Width = 0;
-	TArray<FLinearColor> Pixels = Image({"...", ".#.", "..."}, Width);
-	FMeshData Out;
-	ASSERT_TRUE(UKorvikBPLibrary::WalkPixels(Pixels, Width, 3.f, Out, 0.f));
-	EXPECT_EQ(Out.Verts, (TArray<FVector>{{-0.5f, -0.5f, 0}}));
+	// No step is ever taken from a lone pixel, so not even the start corner is written; OutData is
+	// still reset. A later shape is not walked.
+	const struct
+	{
+		const char* Name;
+		std::initializer_list<const char*> Rows;
+	} Cases[] = {
+		{"in the middle", {"...", ".#.", "..."}},
+		{"at the first pixel", {"#..", "...", "..."}},
+		{"at the last pixel", {"...", "...", "..#"}},
+		{"before a larger shape", {"#....", "..###", "..###"}},
+	};
+	for (const auto& Case : Cases)
+	{
+		int32 Width = 0;
+		TArray<FLinearColor> Pixels = Image(Case.Rows, Width);
+		FMeshData Out;
+		Out.Verts.Add(FVector(9, 9, 9));
+		Out.Time = 3.f;
+		ASSERT_TRUE(UKorvikBPLibrary::WalkPixels(Pixels, Width, 3.f, Out, 0.f)) << Case.Name;
+		EXPECT_TRUE(Out.Verts.IsEmpty()) << Case.Name;
+		EXPECT_EQ(Out.Time, 0.f) << Case.Name;
+	}
+	// A lone pixel in an incomplete last row, reached by name.
+	TArray<FLinearColor> Short = {Empty, Empty, Empty, Empty, Solid};
+	FParamBlock Block(FindLibraryFunction("KorvikBPLibrary", "WalkPixels"));
+	Block.Param<TArray<FLinearColor>>("Pix") = Short;
+	Block.Param<int32>("Width") = 4;
+	Block.Param<float>("wWidth") = 4.f;
+	Block.Param<FMeshData>("OutData").Verts.Add(FVector(9, 9, 9));
+	Block.Call();
+	EXPECT_TRUE(Block.Return<bool>());
+	EXPECT_TRUE(Block.Param<FMeshData>("OutData").Verts.IsEmpty());
 }
 
 TEST(WalkPixels, FailuresAndTheirEffectOnOutData)

@@ -24,6 +24,22 @@ void ExpectVectorNear(const FVector& Actual, const FVector& Expected, const char
 }
 
 const FVector Marker(-77.f, -77.f, -77.f);
+
+// Corners within 10 of the origin and barycentric weights a little beyond the triangle's edges.
+struct FRandomTriangles
+{
+	std::mt19937 Engine;
+	std::uniform_real_distribution<float> Range{-10.f, 10.f};
+	std::uniform_real_distribution<float> Weights{-0.3f, 1.f};
+	explicit FRandomTriangles(uint32_t Seed) : Engine(Seed) {}
+	float Coordinate() { return Range(Engine); }
+	float Weight() { return Weights(Engine); }
+	FVector Vector()
+	{
+		const float X = Coordinate(), Y = Coordinate(), Z = Coordinate();
+		return FVector(X, Y, Z);
+	}
+};
 } // namespace
 
 TEST(LineIntersect3D, NearestPointOfLineAAndTheOutsideSegmentBFlag)
@@ -115,7 +131,9 @@ TEST(PointInsideTriangle, WithoutStartingPointZeroIsOutside)
 		{"outside side 1, segment", {-1, 3, 0}, true, false, 1, {0, 1, 0}},
 		{"on edge C-A", {0.5f, 0, 0}, true, false, 2, {0.5f, 0, 0}},
 		{"at corner A", {0, 0, 0}, true, false, 2, {0, 0, 0}},
-		{"above the plane", {0.2f, 0.2f, 5}, true, true, 2, {0.2f, 0.2f, 5}},
+		// Off the plane the component sums decide: this point lies beyond side 2 by that measure.
+		{"above the plane", {0.2f, 0.2f, 5}, true, false, 2, {0.2f, 0, 0}},
+		{"above the plane, line", {0.2f, 0.2f, 5}, false, false, 2, {0.2f, 0, 0}},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -164,23 +182,17 @@ TEST(PointInsideTriangle, PositiveSumTrianglesKeepTheComponentSumOrder)
 {
 	// Where the component sum of the edge cross products was already right (positive-sum normal,
 	// point in the plane), the verdict and the closest side are unchanged.
-	std::mt19937 Engine(11);
-	std::uniform_real_distribution<float> Range(-10.f, 10.f);
-	std::uniform_real_distribution<float> Weight(-0.3f, 1.f);
-	auto RandomVector = [&] {
-		const float X = Range(Engine), Y = Range(Engine), Z = Range(Engine);
-		return FVector(X, Y, Z);
-	};
+	FRandomTriangles Random(11);
 	auto Sum = [](const FVector& V) { return V.X + V.Y + V.Z; };
 	int32 Checked = 0;
 	for (int32 Index = 0; Index < 4000; ++Index)
 	{
-		FVector A = RandomVector(), B = RandomVector(), C = RandomVector();
+		FVector A = Random.Vector(), B = Random.Vector(), C = Random.Vector();
 		if (Sum(UKorvikBPLibrary::TriNormal(A, B, C)) < 0.1f)
 		{
 			continue;
 		}
-		const float WB = Weight(Engine), WC = Weight(Engine);
+		const float WB = Random.Weight(), WC = Random.Weight();
 		FVector P = A + (B - A) * WB + (C - A) * WC;
 		const float L = Sum((B - P) ^ (A - P)), M = Sum((C - P) ^ (B - P)), O = Sum((A - P) ^ (C - P));
 		const float Scale = FMath::Max3(FMath::Abs(L), FMath::Abs(M), FMath::Abs(O));
@@ -199,6 +211,142 @@ TEST(PointInsideTriangle, PositiveSumTrianglesKeepTheComponentSumOrder)
 		++Checked;
 	}
 	EXPECT_GT(Checked, 1000);
+}
+
+namespace
+{
+struct FInsideResult
+{
+	bool bInside;
+	int32 Side;
+	FVector Out;
+};
+
+// The inside test as documented, with each edge value the component sum of its cross product times
+// Sign: +1 gives the documented results of a triangle whose normal has a positive component sum, -1
+// those of the same triangle wound the other way.
+FInsideResult DocumentedInside(const FVector& Start, const FVector& P, const FVector& A, const FVector& B, const FVector& C, bool bClamp, float Sign)
+{
+	auto Sum = [](const FVector& V) { return V.X + V.Y + V.Z; };
+	auto Nearest = [&](const FVector& From, const FVector& To) {
+		const FVector Edge = To - From;
+		float T = ((P - From) | Edge) / Edge.SizeSquared();
+		if (bClamp)
+		{
+			T = T > 1.f ? 1.f : (T >= 0.f ? T : 0.f);
+		}
+		return From + Edge * T;
+	};
+	const float L = Sign * Sum((B - P) ^ (A - P));
+	const float M = Sign * Sum((C - P) ^ (B - P));
+	const float O = Sign * Sum((A - P) ^ (C - P));
+	if (Start.X == 0.f && Start.Y == 0.f && Start.Z == 0.f)
+	{
+		if (O <= 0.f)
+		{
+			return {false, 2, Nearest(C, A)};
+		}
+		if (M <= 0.f)
+		{
+			return {false, 1, Nearest(B, C)};
+		}
+		if (L <= 0.f)
+		{
+			return {false, 0, Nearest(A, B)};
+		}
+	}
+	else
+	{
+		const FVector* From = O < 0.f ? &C : (M < 0.f ? &B : (L < 0.f ? &A : nullptr));
+		const FVector* To = O < 0.f ? &A : (M < 0.f ? &C : (L < 0.f ? &B : nullptr));
+		if (From)
+		{
+			bool bFlag = false;
+			const FVector Out = UKorvikBPLibrary::LineIntersect3D(*From, *To, Start, P, true, bFlag);
+			if (bFlag)
+			{
+				return {false, O < 0.f ? 2 : (M < 0.f ? 1 : 0), Out};
+			}
+		}
+	}
+	return {true, O <= M && O <= L ? 2 : (M <= O && M <= L ? 1 : 0), P};
+}
+} // namespace
+
+TEST(PointInsideTriangle, ComponentSumRuleInAndOffThePlaneInBothModes)
+{
+	// The case that changed when inside was measured along the normal for every triangle: a point
+	// above a positive-sum triangle gets the component-sum verdict.
+	{
+		FVector NoStart(0, 0, 0), Point(0.2f, 0.2f, 5), A(0, 0, 0), B(0, 1, 0), C(1, 0, 0), Out = Marker;
+		int32 Side = -5;
+		EXPECT_FALSE(UKorvikBPLibrary::PointInsideTriangle(NoStart, Point, A, B, C, Side, Out, false));
+		EXPECT_EQ(Side, 2);
+		ExpectVectorNear(Out, FVector(0.2f, 0, 0), "the foot on side 2");
+	}
+	// Random triangles of either winding, points in and off their planes, with and without a start:
+	// every output is exactly the documented one, a negative-sum triangle giving what its reverse
+	// winding would with the values' signs flipped.
+	FRandomTriangles Random(23);
+	int32 Windings[2] = {0, 0};
+	int32 Verdicts[2] = {0, 0};
+	for (int32 Index = 0; Index < 4000; ++Index)
+	{
+		FVector A = Random.Vector(), B = Random.Vector(), C = Random.Vector();
+		const FVector N = UKorvikBPLibrary::TriNormal(A, B, C);
+		const float NormalSum = N.X + N.Y + N.Z;
+		if (NormalSum == 0.f)
+		{
+			continue;
+		}
+		const float WB = Random.Weight(), WC = Random.Weight();
+		const float Height = Index % 2 ? Random.Coordinate() : 0.f;
+		FVector P = A + (B - A) * WB + (C - A) * WC + N * Height;
+		FVector Start = Index % 3 == 0 ? FVector(0, 0, 0) : A + (B - A) * 0.3f + (C - A) * 0.3f;
+		const bool bClamp = Index % 5 < 2;
+		const FInsideResult Expected = DocumentedInside(Start, P, A, B, C, bClamp, NormalSum > 0.f ? 1.f : -1.f);
+		int32 Side = -5;
+		FVector Out = Marker;
+		ASSERT_EQ(UKorvikBPLibrary::PointInsideTriangle(Start, P, A, B, C, Side, Out, bClamp), Expected.bInside) << Index;
+		ASSERT_EQ(Side, Expected.Side) << Index;
+		ASSERT_TRUE(Out == Expected.Out || (Out.ContainsNaN() && Expected.Out.ContainsNaN())) << Index;
+		++Windings[NormalSum > 0.f];
+		++Verdicts[Expected.bInside];
+	}
+	EXPECT_GT(FMath::Min(Windings[0], Windings[1]), 1000);
+	EXPECT_GT(FMath::Min(Verdicts[0], Verdicts[1]), 500);
+}
+
+TEST(PointInsideTriangle, NormalPerpendicularToTheDiagonalMeasuresAlongTheNormal)
+{
+	// Normal (1, -1, 0) / sqrt 2: every component sum would be 0 for points in the plane, so the
+	// cross products are measured along the normal: inside points count, the order of the values
+	// still picks the closest side, and points beyond an edge are outside it, also off the plane.
+	FVector A(0, 0, 0), B(1, 1, 1), C(1, 1, 0);
+	const FVector N = UKorvikBPLibrary::TriNormal(A, B, C);
+	ASSERT_EQ(N.X + N.Y + N.Z, 0.f);
+	struct FCase
+	{
+		const char* Name;
+		FVector Point;
+		bool bInside;
+		int32 Side;
+	};
+	const FCase Cases[] = {
+		{"inside near C-A", {0.7f, 0.7f, 0.2f}, true, 2},
+		{"inside near A-B", {0.6f, 0.6f, 0.5f}, true, 0},
+		{"inside near A-B, off the plane", FVector(0.6f, 0.6f, 0.5f) + FVector(3, -3, 0), true, 0},
+		{"inside near B-C", {0.95f, 0.95f, 0.45f}, true, 1},
+		{"beyond C-A", {0.5f, 0.5f, -0.2f}, false, 2},
+		{"beyond B-C, off the plane", FVector(1.5f, 1.5f, 0.5f) + FVector(-1, 1, 0), false, 1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		FVector NoStart(0, 0, 0), Point = Case.Point, CA = A, CB = B, CC = C, Out = Marker;
+		int32 Side = -5;
+		EXPECT_EQ(UKorvikBPLibrary::PointInsideTriangle(NoStart, Point, CA, CB, CC, Side, Out, true), Case.bInside) << Case.Name;
+		EXPECT_EQ(Side, Case.Side) << Case.Name;
+	}
 }
 
 TEST(PointInsideTriangle, WithStartingPointZeroIsInsideAndTheCrossingDecides)

@@ -343,7 +343,7 @@ void CallThroughScript(UFunction* Function, FParamBlock& Block, const std::vecto
 	}
 	Writer.EndCall();
 	void* Result = Function->ReturnValueOffset != INDEX_NONE ? Block.GetMemory() + Function->ReturnValueOffset : nullptr;
-	FFrame Frame(nullptr, nullptr, Code.GetData(), Block.GetMemory());
+	FFrame Frame(nullptr, Code.GetData(), Block.GetMemory());
 	Frame.Step(nullptr, Result);
 }
 

@@ -74,12 +74,6 @@ FString UObject::GetPathName() const
 bool UObject::IsA(const UClass* Class) const { return ClassPrivate && Class && ClassPrivate->IsChildOf(Class); }
 
 UFunction* UObject::FindFunction(FName Name) const { return ClassPrivate ? ClassPrivate->FindFunctionByName(Name) : nullptr; }
-UFunction* UObject::FindFunctionChecked(FName Name) const
-{
-	UFunction* Function = FindFunction(Name);
-	checkf(Function != nullptr, "function not found");
-	return Function;
-}
 
 void UObject::ProcessEvent(UFunction* Function, void* Parms)
 {
@@ -87,7 +81,7 @@ void UObject::ProcessEvent(UFunction* Function, void* Parms)
 	{
 		return;
 	}
-	FFrame Frame(Function, this, nullptr, static_cast<uint8*>(Parms));
+	FFrame Frame(this, nullptr, static_cast<uint8*>(Parms));
 	void* Result = Function->ReturnValueOffset != INDEX_NONE ? static_cast<uint8*>(Parms) + Function->ReturnValueOffset : nullptr;
 	Function->Invoke(this, Frame, Result);
 }
@@ -196,18 +190,6 @@ FString UEnum::GetNameStringByValue(int64 Value) const
 		}
 	}
 	return FString();
-}
-
-bool UEnum::IsValidEnumValue(int64 Value) const
-{
-	for (const auto& Entry : Names)
-	{
-		if (Entry.Value == Value)
-		{
-			return true;
-		}
-	}
-	return false;
 }
 
 int64 UEnum::GetMaxEnumValue() const { return Names.Num() > 0 ? Names.Last().Value : 0; }
@@ -402,7 +384,6 @@ UEnum* FindEnum(const FString& Name)
 }
 
 TArray<UClass*> GetAllClasses() { return KorvikReflection::AllClasses(); }
-TArray<UScriptStruct*> GetAllScriptStructs() { return KorvikReflection::AllStructs(); }
 TArray<UEnum*> GetAllEnums() { return KorvikReflection::AllEnums(); }
 
 // ---- weak pointers and delegates ----

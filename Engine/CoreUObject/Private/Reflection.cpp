@@ -15,13 +15,20 @@ struct FEntry
 	bool bBuilt = false;
 };
 
+struct FDelegateEntry
+{
+	UFunction* Signature = nullptr;
+	FString CppName;
+};
+
 struct FRegistry
 {
 	std::vector<FEntry*> Entries;
 	std::map<std::type_index, UScriptStruct*> Structs;
 	std::map<std::type_index, UEnum*> Enums;
 	std::map<std::type_index, UClass*> Classes;
-	std::map<std::type_index, std::pair<UFunction*, FString>> Delegates;
+	std::map<std::type_index, FDelegateEntry> Delegates;
+	TArray<UFunction*> DelegateBinders;
 	TArray<UPackage*> Packages;
 	TArray<UClass*> AllClasses;
 	TArray<UScriptStruct*> AllStructs;
@@ -79,13 +86,6 @@ void QueueEntry(EEntryKind Kind, std::type_index Type, FBuilder Builder)
 	Registry.Entries.push_back(new FEntry{Kind, Type, std::move(Builder)});
 }
 
-void BuildEntryForType(std::type_index Type)
-{
-	BuildEntry(EEntryKind::Struct, Type);
-	BuildEntry(EEntryKind::Enum, Type);
-	BuildEntry(EEntryKind::Class, Type);
-}
-
 bool IsStartupComplete() { return FRegistry::Get().bStartupComplete; }
 
 void FatalRegistrationError(const FString& Message)
@@ -112,79 +112,58 @@ void RegisterClassObject(std::type_index Type, UClass* Class)
 }
 void RegisterDelegateSignature(std::type_index Type, UFunction* Signature, const FString& CppName)
 {
-	FRegistry::Get().Delegates.insert_or_assign(Type, std::make_pair(Signature, CppName));
+	FRegistry::Get().Delegates.insert_or_assign(Type, FDelegateEntry{Signature, CppName});
 }
 
-UScriptStruct* FindStructByType(std::type_index Type)
+namespace
+{
+// The object registered for a C++ type, building its queued entry first when a lookup comes before
+// the start-up pass reached it. A type that was never registered stops the program.
+template <typename TValue>
+const TValue& FindRegistered(std::map<std::type_index, TValue>& Registered, EEntryKind Kind, std::type_index Type, const char* What)
 {
 	FRegistry& Registry = FRegistry::Get();
 	std::lock_guard<std::recursive_mutex> Guard(Registry.Lock);
-	auto Found = Registry.Structs.find(Type);
-	if (Found == Registry.Structs.end())
+	auto Found = Registered.find(Type);
+	if (Found == Registered.end())
 	{
-		BuildEntry(EEntryKind::Struct, Type);
-		Found = Registry.Structs.find(Type);
-		if (Found == Registry.Structs.end())
+		BuildEntry(Kind, Type);
+		Found = Registered.find(Type);
+		if (Found == Registered.end())
 		{
-			FatalRegistrationError(FString("no record is registered for C++ type ") + FString(Type.name()));
+			FatalRegistrationError(FString("no ") + FString(What) + FString(" is registered for C++ type ") + FString(Type.name()));
 		}
 	}
 	return Found->second;
 }
+} // namespace
 
-UEnum* FindEnumByType(std::type_index Type)
-{
-	FRegistry& Registry = FRegistry::Get();
-	std::lock_guard<std::recursive_mutex> Guard(Registry.Lock);
-	auto Found = Registry.Enums.find(Type);
-	if (Found == Registry.Enums.end())
-	{
-		BuildEntry(EEntryKind::Enum, Type);
-		Found = Registry.Enums.find(Type);
-		if (Found == Registry.Enums.end())
-		{
-			FatalRegistrationError(FString("no enumeration is registered for C++ type ") + FString(Type.name()));
-		}
-	}
-	return Found->second;
-}
-
-UClass* FindClassByType(std::type_index Type)
-{
-	FRegistry& Registry = FRegistry::Get();
-	std::lock_guard<std::recursive_mutex> Guard(Registry.Lock);
-	auto Found = Registry.Classes.find(Type);
-	if (Found == Registry.Classes.end())
-	{
-		BuildEntry(EEntryKind::Class, Type);
-		Found = Registry.Classes.find(Type);
-		if (Found == Registry.Classes.end())
-		{
-			FatalRegistrationError(FString("no class is registered for C++ type ") + FString(Type.name()));
-		}
-	}
-	return Found->second;
-}
+UScriptStruct* FindStructByType(std::type_index Type) { return FindRegistered(FRegistry::Get().Structs, EEntryKind::Struct, Type, "record"); }
+UEnum* FindEnumByType(std::type_index Type) { return FindRegistered(FRegistry::Get().Enums, EEntryKind::Enum, Type, "enumeration"); }
+UClass* FindClassByType(std::type_index Type) { return FindRegistered(FRegistry::Get().Classes, EEntryKind::Class, Type, "class"); }
 
 UFunction* FindDelegateSignatureByType(std::type_index Type, FString* OutCppName)
 {
-	FRegistry& Registry = FRegistry::Get();
-	std::lock_guard<std::recursive_mutex> Guard(Registry.Lock);
-	auto Found = Registry.Delegates.find(Type);
-	if (Found == Registry.Delegates.end())
-	{
-		BuildEntry(EEntryKind::DelegateSignature, Type);
-		Found = Registry.Delegates.find(Type);
-		if (Found == Registry.Delegates.end())
-		{
-			FatalRegistrationError(FString("no delegate signature is registered for C++ type ") + FString(Type.name()));
-		}
-	}
+	const FDelegateEntry& Entry = FindRegistered(FRegistry::Get().Delegates, EEntryKind::DelegateSignature, Type, "delegate signature");
 	if (OutCppName)
 	{
-		*OutCppName = Found->second.second;
+		*OutCppName = Entry.CppName;
 	}
-	return Found->second.first;
+	return Entry.Signature;
+}
+
+void RegisterDelegateBinder(UFunction* Binder)
+{
+	FRegistry& Registry = FRegistry::Get();
+	std::lock_guard<std::recursive_mutex> Guard(Registry.Lock);
+	Registry.DelegateBinders.Add(Binder);
+}
+
+TArray<UFunction*> GetDelegateBinders()
+{
+	FRegistry& Registry = FRegistry::Get();
+	std::lock_guard<std::recursive_mutex> Guard(Registry.Lock);
+	return Registry.DelegateBinders;
 }
 
 FProperty* NewProperty(FName Name, EPropertyKind Kind, const FValueOps& Ops, const FString& CppType, uint64 Flags)

@@ -1,24 +1,6 @@
 #include "UObject/Stack.h"
-#include <cstdlib>
 
-FFrame::~FFrame()
-{
-	for (FScratch& Item : Scratch)
-	{
-		Item.Type->DestroyValue(Item.Memory);
-		std::free(Item.Memory);
-	}
-}
-
-void* FFrame::AllocateScratch(const FProperty* Type)
-{
-	const size_t Alignment = static_cast<size_t>(FMath::Max(Type->GetMinAlignment(), static_cast<int32>(alignof(std::max_align_t))));
-	const size_t Size = (static_cast<size_t>(Type->GetSize()) + Alignment - 1) / Alignment * Alignment;
-	void* Memory = std::aligned_alloc(Alignment, Size);
-	Type->InitializeValue(Memory);
-	Scratch.Add({Type, Memory});
-	return Memory;
-}
+void* FFrame::AllocateScratch(const FProperty* Type) { return Scratch.emplace_back(Type).GetData(); }
 
 bool FFrame::NextIsAddressable() const
 {
@@ -35,7 +17,6 @@ void FFrame::Step(UObject* Context, void* Result)
 	{
 		FProperty* Variable = ReadCode<FProperty*>();
 		uint8* Address = Locals + Variable->Offset_Internal;
-		MostRecentProperty = Variable;
 		MostRecentPropertyAddress = Address;
 		if (Result)
 		{
@@ -60,7 +41,6 @@ void FFrame::Step(UObject* Context, void* Result)
 			Step(Context, Base);
 		}
 		uint8* Address = Base + Member->Offset_Internal;
-		MostRecentProperty = Member;
 		MostRecentPropertyAddress = Address;
 		if (Result)
 		{
@@ -97,7 +77,6 @@ void FFrame::Step(UObject* Context, void* Result)
 			RuntimeError = FString("Attempted to access index ") + FString::FromInt(Index) + FString(" from array of length ") + FString::FromInt(Count);
 			Address = static_cast<uint8*>(AllocateScratch(ArrayType->Inner));
 		}
-		MostRecentProperty = ArrayType->Inner;
 		MostRecentPropertyAddress = Address;
 		if (Result)
 		{
@@ -113,7 +92,6 @@ void FFrame::Step(UObject* Context, void* Result)
 		{
 			Type->CopyCompleteValue(Result, Value);
 		}
-		MostRecentProperty = nullptr;
 		MostRecentPropertyAddress = nullptr;
 		break;
 	}
@@ -129,7 +107,6 @@ void FFrame::Step(UObject* Context, void* Result)
 		UObject* Target = Function->OwnerClass ? Function->OwnerClass->GetDefaultObject() : Context;
 		Function->Invoke(Target, *this, ReturnSlot);
 		// A call's value is not storage of the caller's.
-		MostRecentProperty = nullptr;
 		MostRecentPropertyAddress = nullptr;
 		break;
 	}
@@ -152,7 +129,6 @@ void FFrame::StepCompiledIn(void* Result, const FProperty* Param)
 
 void* FFrame::StepCompiledInRef(void* Temporary, const FProperty* Param)
 {
-	MostRecentProperty = nullptr;
 	MostRecentPropertyAddress = nullptr;
 	if (Code)
 	{

@@ -23,9 +23,21 @@
 #include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/Midpoint_placement.h>
 #include <CGAL/Surface_mesh_simplification/edge_collapse.h>
 
-#include <cmath>
-#include <memory>
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#if defined(CGAL_LINKED_WITH_TBB)
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#endif
 
 namespace Geometry
 {
@@ -52,6 +64,9 @@ struct FWorkMesh
 	std::vector<FVector3f> Normals;
 	std::vector<FVector3f> Colors;
 	std::vector<FVector2f> UVs;
+	// The vertex that stands for each vertex in the cut: soups and seams repeat positions, and a
+	// closed surface is only seen as closed once its corners at one position are one vertex.
+	std::vector<int> CutVertex;
 	bool bFinite = true;
 };
 
@@ -87,6 +102,112 @@ FWorkMesh MakeWorkMesh(const FDynamicMesh3* Mesh, const FTransform3d& Transform)
 	return Work;
 }
 
+bool LexicographicLess(const FVector3d& A, const FVector3d& B)
+{
+	return A.X < B.X || (A.X == B.X && (A.Y < B.Y || (A.Y == B.Y && A.Z < B.Z)));
+}
+
+// Vertices at exactly one position become the lowest-numbered of them.
+void MergeEqualPositions(FWorkMesh& Work)
+{
+	const int NumVertices = static_cast<int>(Work.Positions.size());
+	std::vector<int> Order(NumVertices);
+	for (int i = 0; i < NumVertices; ++i)
+	{
+		Order[i] = i;
+	}
+	std::sort(Order.begin(), Order.end(), [&Work](int L, int R)
+	{
+		const FVector3d& A = Work.Positions[L];
+		const FVector3d& B = Work.Positions[R];
+		return LexicographicLess(A, B) || (A == B && L < R);
+	});
+	Work.CutVertex.assign(NumVertices, 0);
+	for (int i = 0; i < NumVertices; ++i)
+	{
+		const bool bSameAsPrevious = i > 0 && Work.Positions[Order[i]] == Work.Positions[Order[i - 1]];
+		Work.CutVertex[Order[i]] = bSameAsPrevious ? Work.CutVertex[Order[i - 1]] : Order[i];
+	}
+}
+
+// Then, in vertex order, each remaining vertex joins the lowest-numbered earlier one within
+// Tolerance that still stands for itself, so no chain of joins drifts further than Tolerance. A
+// grid of cells as wide as the tolerance finds the candidates among the 27 cells around a vertex.
+void MergeWithinTolerance(FWorkMesh& Work, double Tolerance)
+{
+	struct FCellEntry
+	{
+		int64_t Cell[3];
+		int Vertex;
+		bool SameCell(const FCellEntry& R) const { return Cell[0] == R.Cell[0] && Cell[1] == R.Cell[1] && Cell[2] == R.Cell[2]; }
+		bool operator<(const FCellEntry& R) const
+		{
+			for (int Axis = 0; Axis < 3; ++Axis)
+			{
+				if (Cell[Axis] != R.Cell[Axis])
+				{
+					return Cell[Axis] < R.Cell[Axis];
+				}
+			}
+			return Vertex < R.Vertex;
+		}
+	};
+	const double Limit = 4.0e18; // cells beyond this do not fit 64 bits; such vertices are left alone
+	const int NumVertices = static_cast<int>(Work.Positions.size());
+	std::vector<FCellEntry> Entries;
+	std::vector<int> EntryOf(NumVertices, -1);
+	for (int i = 0; i < NumVertices; ++i)
+	{
+		FCellEntry Entry;
+		bool bFits = Work.CutVertex[i] == i;
+		for (int Axis = 0; Axis < 3 && bFits; ++Axis)
+		{
+			const double Scaled = std::floor(Work.Positions[i][Axis] / Tolerance);
+			bFits = std::abs(Scaled) < Limit;
+			Entry.Cell[Axis] = bFits ? static_cast<int64_t>(Scaled) : 0;
+		}
+		if (bFits)
+		{
+			Entry.Vertex = i;
+			EntryOf[i] = static_cast<int>(Entries.size());
+			Entries.push_back(Entry);
+		}
+	}
+	const std::vector<FCellEntry> Cells = Entries;
+	std::sort(Entries.begin(), Entries.end());
+	for (int i = 0; i < NumVertices; ++i)
+	{
+		if (EntryOf[i] < 0)
+		{
+			continue;
+		}
+		const FCellEntry& Entry = Cells[EntryOf[i]];
+		int Best = i;
+		for (int Neighbour = 0; Neighbour < 27; ++Neighbour)
+		{
+			FCellEntry Probe;
+			Probe.Cell[0] = Entry.Cell[0] + Neighbour % 3 - 1;
+			Probe.Cell[1] = Entry.Cell[1] + (Neighbour / 3) % 3 - 1;
+			Probe.Cell[2] = Entry.Cell[2] + Neighbour / 9 - 1;
+			Probe.Vertex = -1;
+			for (auto It = std::lower_bound(Entries.begin(), Entries.end(), Probe); It != Entries.end() && It->SameCell(Probe) && It->Vertex < Best; ++It)
+			{
+				const int j = It->Vertex;
+				if (Work.CutVertex[j] == j && (Work.Positions[j] - Work.Positions[i]).Length() <= Tolerance)
+				{
+					Best = j;
+				}
+			}
+		}
+		Work.CutVertex[i] = Best;
+	}
+	// Exact duplicates follow the vertex that stands for them, which was decided before them.
+	for (int i = 0; i < NumVertices; ++i)
+	{
+		Work.CutVertex[i] = Work.CutVertex[Work.CutVertex[i]];
+	}
+}
+
 FPoint ToPoint(const FVector3d& V) { return FPoint(V.X, V.Y, V.Z); }
 FVector3d ToVector(const FPoint& P) { return FVector3d(P.x(), P.y(), P.z()); }
 
@@ -99,6 +220,30 @@ struct FCutMesh
 	bool bClosed = false;
 };
 
+// Runs Body(0) ... Body(Count - 1), on several cores when there are many; each call must touch
+// only its own output.
+template <typename FBody>
+void ParallelFor(size_t Count, FBody&& Body)
+{
+#if defined(CGAL_LINKED_WITH_TBB)
+	if (Count >= 256)
+	{
+		tbb::parallel_for(tbb::blocked_range<size_t>(0, Count, 64), [&Body](const tbb::blocked_range<size_t>& Range)
+		{
+			for (size_t i = Range.begin(); i != Range.end(); ++i)
+			{
+				Body(i);
+			}
+		});
+		return;
+	}
+#endif
+	for (size_t i = 0; i < Count; ++i)
+	{
+		Body(i);
+	}
+}
+
 // One pass over the mesh (asking vertex by vertex costs a pass each).
 bool HasNonManifoldVertex(const FSurfaceMesh& Mesh)
 {
@@ -107,7 +252,9 @@ bool HasNonManifoldVertex(const FSurfaceMesh& Mesh)
 	return !Umbrellas.empty();
 }
 
-bool BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
+// Builds the cut mesh on the merged vertices and checks what the cut needs: a manifold surface
+// without degenerate faces or self-intersections. Returns why it cannot be cut, or nullptr.
+const char* BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
 {
 	Out.Mesh.clear();
 	Out.Origin = Out.Mesh.add_property_map<FFaceIndex, int>("f:origin", -1).first;
@@ -115,38 +262,49 @@ bool BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
 	Out.bClosed = false;
 	if (!Work.bFinite)
 	{
-		return false;
+		return "it has coordinates that are not finite";
 	}
-	std::vector<FVertexIndex> Vertices;
-	Vertices.reserve(Work.Positions.size());
-	for (const FVector3d& P : Work.Positions)
+	Out.Mesh.reserve(static_cast<FSurfaceMesh::size_type>(Work.Positions.size()), static_cast<FSurfaceMesh::size_type>(Work.Triangles.size() * 3 / 2),
+		static_cast<FSurfaceMesh::size_type>(Work.Triangles.size()));
+	std::vector<FVertexIndex> Vertices(Work.Positions.size());
+	for (size_t i = 0; i < Work.Positions.size(); ++i)
 	{
-		Vertices.push_back(Out.Mesh.add_vertex(ToPoint(P)));
+		if (Work.CutVertex[i] == static_cast<int>(i))
+		{
+			Vertices[i] = Out.Mesh.add_vertex(ToPoint(Work.Positions[i]));
+		}
 	}
 	for (size_t i = 0; i < Work.Triangles.size(); ++i)
 	{
 		const FIndex3i& T = Work.Triangles[i];
-		const FFaceIndex Face = Out.Mesh.add_face(Vertices[T.A], Vertices[T.B], Vertices[T.C]);
+		const int A = Work.CutVertex[T.A], B = Work.CutVertex[T.B], C = Work.CutVertex[T.C];
+		if (A == B || B == C || C == A)
+		{
+			continue; // its corners merged: it has no area and adds nothing to the shape
+		}
+		const FFaceIndex Face = Out.Mesh.add_face(Vertices[A], Vertices[B], Vertices[C]);
 		if (Face == FSurfaceMesh::null_face())
 		{
-			return false; // a face the halfedge structure cannot hold: non-manifold input
+			return "it is not manifold (an edge with more than two triangles, or triangles facing against each other)";
 		}
 		Out.Origin[Face] = static_cast<int>(i);
 	}
 	if (HasNonManifoldVertex(Out.Mesh))
 	{
-		return false;
+		return "it is not manifold (surfaces meeting at a single vertex)";
 	}
 	const auto HasDegenerateFace = [&Out]()
 	{
-		for (FFaceIndex F : Out.Mesh.faces())
+		std::atomic<bool> bFound = false;
+		ParallelFor(Out.Mesh.num_faces(), [&](size_t i)
 		{
-			if (PMP::is_degenerate_triangle_face(F, Out.Mesh))
+			const FFaceIndex F(static_cast<FSurfaceMesh::size_type>(i));
+			if (!bFound.load(std::memory_order_relaxed) && !Out.Mesh.is_removed(F) && PMP::is_degenerate_triangle_face(F, Out.Mesh))
 			{
-				return true;
+				bFound = true;
 			}
-		}
-		return false;
+		});
+		return bFound.load();
 	};
 	if (HasDegenerateFace())
 	{
@@ -155,12 +313,12 @@ bool BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
 		Out.Mesh.collect_garbage();
 		if (Out.Mesh.has_garbage() || HasDegenerateFace() || !CGAL::is_valid_polygon_mesh(Out.Mesh))
 		{
-			return false;
+			return "it has zero-area triangles that could not be removed";
 		}
 	}
-	if (PMP::does_self_intersect(Out.Mesh))
+	if (PMP::does_self_intersect<CGAL::Parallel_if_available_tag>(Out.Mesh))
 	{
-		return false;
+		return "it intersects itself";
 	}
 	Out.bClosed = CGAL::is_closed(Out.Mesh) && !Out.Mesh.is_empty();
 	// An inside-out closed mesh would be read as its complement; turn it the right way first.
@@ -169,7 +327,33 @@ bool BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
 		PMP::reverse_face_orientations(Out.Mesh);
 	}
 	Out.bUsable = true;
-	return true;
+	return nullptr;
+}
+
+// Merges the corners that share a position (and, for an open result, those within the snap
+// tolerance) and builds the cut mesh on them.
+const char* PrepareCutMesh(FWorkMesh& Work, FCutMesh& Out, double Tolerance)
+{
+	MergeEqualPositions(Work);
+	const char* Problem = BuildCutMesh(Work, Out);
+	if (Work.bFinite && !Out.bClosed && Tolerance > 0 && !Work.Triangles.empty())
+	{
+		// Only an open surface can gain from joining near vertices; a closed one is left exact.
+		FWorkMesh Joined = Work;
+		MergeWithinTolerance(Joined, Tolerance);
+		if (Joined.CutVertex == Work.CutVertex)
+		{
+			return Problem;
+		}
+		FCutMesh JoinedCut;
+		const char* JoinedProblem = BuildCutMesh(Joined, JoinedCut);
+		if (!JoinedProblem && !JoinedCut.Mesh.is_empty() && (JoinedCut.bClosed || Problem))
+		{
+			Work.CutVertex = std::move(Joined.CutVertex);
+			return BuildCutMesh(Work, Out);
+		}
+	}
+	return Problem;
 }
 
 // Keeps each new sub-face pointing at the input triangle it was cut from.
@@ -196,20 +380,45 @@ enum class ESide
 };
 
 // Which side of one mesh a point lies on: exactly for a usable closed mesh, by the winding
-// number against the threshold otherwise.
+// number against the threshold otherwise. Classify may be called from several threads at once.
 class FSideTest
 {
 public:
-	FSideTest(const FWorkMesh& Work, FCutMesh& Cut, double InThreshold) : Threshold(InThreshold)
+	// The side of a point does not change when the mesh is cut, so the test works on the mesh as
+	// it is now, and builds its search tree in the background while the cut runs.
+	FSideTest(const FWorkMesh& Work, const FCutMesh& Cut, double InThreshold) : Threshold(InThreshold)
 	{
 		if (Cut.bUsable && Cut.bClosed)
 		{
-			CutMesh = &Cut.Mesh;
-			Side = std::make_unique<CGAL::Side_of_triangle_mesh<FSurfaceMesh, FKernel>>(Cut.Mesh);
+			Uncut = Cut.Mesh;
+			CutMesh = &Uncut;
+			Building = std::async(std::launch::async, [this]
+			{
+				Side = std::make_unique<CGAL::Side_of_triangle_mesh<FSurfaceMesh, FKernel>>(Uncut);
+				(void)(*Side)(Uncut.point(*Uncut.vertices().begin())); // the first query builds the tree
+			});
 		}
 		else
 		{
-			Winding.Build(Work.Positions, Work.Triangles);
+			Building = std::async(std::launch::async, [this, &Work] { Winding.Build(Work.Positions, Work.Triangles); });
+		}
+	}
+	FSideTest(const FSideTest&) = delete;
+	FSideTest& operator=(const FSideTest&) = delete;
+	~FSideTest()
+	{
+		if (Building.valid())
+		{
+			Building.wait();
+		}
+	}
+
+	// Before the first Classify.
+	void WaitUntilBuilt()
+	{
+		if (Building.valid())
+		{
+			Building.get();
 		}
 	}
 
@@ -230,19 +439,23 @@ private:
 	{
 		using FPrimitive = CGAL::AABB_face_graph_triangle_primitive<FSurfaceMesh>;
 		using FTree = CGAL::AABB_tree<CGAL::AABB_traits<FKernel, FPrimitive>>;
-		if (!Tree)
+		std::call_once(TreeBuilt, [this]
 		{
 			Tree = std::make_unique<FTree>(faces(*CutMesh).first, faces(*CutMesh).second, *CutMesh);
-		}
+			Tree->accelerate_distance_queries();
+		});
 		const auto Closest = Tree->closest_point_and_primitive(ToPoint(P));
 		const FVector3d OtherNormal = ToVector(CGAL::ORIGIN + PMP::compute_face_normal(Closest.second, *CutMesh));
 		return OtherNormal.Dot(Normal) >= 0 ? ESide::OnSameOrientation : ESide::OnOppositeOrientation;
 	}
 
 	double Threshold;
+	FSurfaceMesh Uncut;
 	FSurfaceMesh* CutMesh = nullptr;
+	std::future<void> Building;
 	std::unique_ptr<CGAL::Side_of_triangle_mesh<FSurfaceMesh, FKernel>> Side;
 	std::unique_ptr<CGAL::AABB_tree<CGAL::AABB_traits<FKernel, CGAL::AABB_face_graph_triangle_primitive<FSurfaceMesh>>>> Tree;
+	std::once_flag TreeBuilt;
 	FFastWindingTree Winding;
 };
 
@@ -256,66 +469,67 @@ struct FPiece
 	bool bNewGroup = false;
 };
 
+// Which pieces of one mesh an operation keeps, by where they lie against the other mesh.
 struct FKeepRule
 {
-	bool bKeep[4] = {false, false, false, false}; // indexed by ESide; an unknown operation keeps nothing
-	bool bReverse = false;
-	bool bTagInsteadOfDrop = false;
+	bool bOutside = false;
+	bool bInside = false;
+	bool bOnSameOrientation = false;
+	bool bOnOppositeOrientation = false;
+	bool bReverse = false;          // kept pieces face the other way (the second mesh of a difference)
+	bool bTagInsteadOfDrop = false; // pieces not kept stay, in a new triangle group
+
+	bool Keeps(ESide Side) const
+	{
+		switch (Side)
+		{
+		case ESide::Outside: return bOutside;
+		case ESide::Inside: return bInside;
+		case ESide::OnSameOrientation: return bOnSameOrientation;
+		case ESide::OnOppositeOrientation: return bOnOppositeOrientation;
+		}
+		return false;
+	}
+	bool KeepsAnything() const { return bOutside || bInside || bOnSameOrientation || bOnOppositeOrientation || bTagInsteadOfDrop; }
 };
 
-// What to keep of each mesh for each operation.
-void GetKeepRules(FMeshBoolean::EBooleanOp Op, FKeepRule& RuleA, FKeepRule& RuleB)
+// The first mesh's rule. Faces the two meshes share are kept from the first mesh only, so that
+// they appear once; trims and tags keep every shared face. An unknown operation keeps nothing.
+FKeepRule FirstMeshKeepRule(FMeshBoolean::EBooleanOp Op)
 {
 	using EOp = FMeshBoolean::EBooleanOp;
-	const auto Set = [](FKeepRule& R, bool Out, bool In, bool Same, bool Opposite, bool Reverse = false, bool Tag = false)
-	{
-		R.bKeep[0] = Out; R.bKeep[1] = In; R.bKeep[2] = Same; R.bKeep[3] = Opposite;
-		R.bReverse = Reverse;
-		R.bTagInsteadOfDrop = Tag;
-	};
-	// Shared faces are kept from the first mesh only, so they appear once.
 	switch (Op)
 	{
-	case EOp::Union:
-		Set(RuleA, true, false, true, false);
-		Set(RuleB, true, false, false, false);
-		break;
-	case EOp::Intersect:
-		Set(RuleA, false, true, true, false);
-		Set(RuleB, false, true, false, false);
-		break;
-	case EOp::Difference:
-		Set(RuleA, true, false, false, true);
-		Set(RuleB, false, true, false, false, true);
-		break;
-	case EOp::TrimInside:
-		Set(RuleA, true, false, true, true);
-		Set(RuleB, false, false, false, false);
-		break;
-	case EOp::TrimOutside:
-		Set(RuleA, false, true, true, true);
-		Set(RuleB, false, false, false, false);
-		break;
-	case EOp::NewGroupInside: // tagged pieces are those the rule does not keep
-		Set(RuleA, true, false, true, true, false, true);
-		Set(RuleB, false, false, false, false);
-		break;
+	case EOp::Union: return {.bOutside = true, .bOnSameOrientation = true};
+	case EOp::Intersect: return {.bInside = true, .bOnSameOrientation = true};
+	case EOp::Difference: return {.bOutside = true, .bOnOppositeOrientation = true};
+	case EOp::TrimInside: return {.bOutside = true, .bOnSameOrientation = true, .bOnOppositeOrientation = true};
+	case EOp::TrimOutside: return {.bInside = true, .bOnSameOrientation = true, .bOnOppositeOrientation = true};
+	case EOp::NewGroupInside: // the pieces inside are those the rule does not keep, and get tagged
+		return {.bOutside = true, .bOnSameOrientation = true, .bOnOppositeOrientation = true, .bTagInsteadOfDrop = true};
 	case EOp::NewGroupOutside:
-		Set(RuleA, false, true, true, true, false, true);
-		Set(RuleB, false, false, false, false);
-		break;
+		return {.bInside = true, .bOnSameOrientation = true, .bOnOppositeOrientation = true, .bTagInsteadOfDrop = true};
 	}
+	return {};
 }
 
-bool NeedsSecondMeshPieces(const FKeepRule& Rule)
+// The second mesh's rule: its pieces matter only to the three volume operations.
+FKeepRule SecondMeshKeepRule(FMeshBoolean::EBooleanOp Op)
 {
-	return Rule.bKeep[0] || Rule.bKeep[1] || Rule.bKeep[2] || Rule.bKeep[3];
+	using EOp = FMeshBoolean::EBooleanOp;
+	switch (Op)
+	{
+	case EOp::Union: return {.bOutside = true};
+	case EOp::Intersect: return {.bInside = true};
+	case EOp::Difference: return {.bInside = true, .bReverse = true};
+	default: return {};
+	}
 }
 
 void AddPiece(std::vector<FPiece>& Pieces, const FVector3d& A, const FVector3d& B, const FVector3d& C, int Source, int Origin,
 	const FKeepRule& Rule, ESide Side)
 {
-	const bool bKeep = Rule.bKeep[static_cast<int>(Side)];
+	const bool bKeep = Rule.Keeps(Side);
 	if (!bKeep && !Rule.bTagInsteadOfDrop)
 	{
 		return;
@@ -333,10 +547,9 @@ void AddPiece(std::vector<FPiece>& Pieces, const FVector3d& A, const FVector3d& 
 
 // Pieces of a cut mesh: faces grouped into patches bounded by the intersection curves, one
 // classification per patch at its largest face.
-void CollectCutPieces(FCutMesh& Cut, FSurfaceMesh::Property_map<FEdgeIndex, bool>& Constrained, int Source,
-	const FKeepRule& Rule, FSideTest& Other, std::vector<FPiece>& Pieces)
+void CollectCutPieces(FCutMesh& Cut, FSurfaceMesh::Property_map<FEdgeIndex, bool>& Constrained,
+	FSurfaceMesh::Property_map<FFaceIndex, std::size_t>& PatchOf, int Source, const FKeepRule& Rule, FSideTest& Other, std::vector<FPiece>& Pieces)
 {
-	auto PatchOf = Cut.Mesh.add_property_map<FFaceIndex, std::size_t>("f:patch", 0).first;
 	const std::size_t NumPatches = PMP::connected_components(Cut.Mesh, PatchOf, PMP::parameters::edge_is_constrained_map(Constrained));
 	std::vector<double> BestArea(NumPatches, -1.0);
 	std::vector<FFaceIndex> BestFace(NumPatches);
@@ -350,40 +563,52 @@ void CollectCutPieces(FCutMesh& Cut, FSurfaceMesh::Property_map<FEdgeIndex, bool
 		}
 	}
 	std::vector<ESide> PatchSide(NumPatches, ESide::Outside);
-	for (std::size_t Patch = 0; Patch < NumPatches; ++Patch)
+	ParallelFor(NumPatches, [&](std::size_t Patch)
 	{
 		if (BestArea[Patch] < 0)
 		{
-			continue;
+			return;
 		}
 		const auto H = Cut.Mesh.halfedge(BestFace[Patch]);
 		const FVector3d A = ToVector(Cut.Mesh.point(Cut.Mesh.source(H)));
 		const FVector3d B = ToVector(Cut.Mesh.point(Cut.Mesh.target(H)));
 		const FVector3d C = ToVector(Cut.Mesh.point(Cut.Mesh.target(Cut.Mesh.next(H))));
 		PatchSide[Patch] = Other.Classify((A + B + C) * (1.0 / 3.0), (B - A).Cross(C - A));
-	}
+	});
 	for (FFaceIndex F : Cut.Mesh.faces())
 	{
 		const auto H = Cut.Mesh.halfedge(F);
 		AddPiece(Pieces, ToVector(Cut.Mesh.point(Cut.Mesh.source(H))), ToVector(Cut.Mesh.point(Cut.Mesh.target(H))),
 			ToVector(Cut.Mesh.point(Cut.Mesh.target(Cut.Mesh.next(H)))), Source, Cut.Origin[F], Rule, PatchSide[PatchOf[F]]);
 	}
-	Cut.Mesh.remove_property_map(PatchOf);
 }
 
 // Pieces of a mesh that could not be cut: every triangle classified at its centroid.
 void CollectWholePieces(const FWorkMesh& Work, int Source, const FKeepRule& Rule, FSideTest& Other, std::vector<FPiece>& Pieces)
 {
-	for (size_t i = 0; i < Work.Triangles.size(); ++i)
+	// A degenerate triangle has no side and adds nothing.
+	const auto AreaVectorOf = [&Work](size_t i)
 	{
 		const FIndex3i& T = Work.Triangles[i];
-		const FVector3d A = Work.Positions[T.A], B = Work.Positions[T.B], C = Work.Positions[T.C];
-		const FVector3d AreaVector = (B - A).Cross(C - A);
-		if (!(AreaVector.SquaredLength() > 0))
+		return (Work.Positions[T.B] - Work.Positions[T.A]).Cross(Work.Positions[T.C] - Work.Positions[T.A]);
+	};
+	std::vector<ESide> Sides(Work.Triangles.size(), ESide::Outside);
+	ParallelFor(Work.Triangles.size(), [&](size_t i)
+	{
+		const FVector3d AreaVector = AreaVectorOf(i);
+		if (AreaVector.SquaredLength() > 0)
 		{
-			continue; // a degenerate triangle has no side and adds nothing
+			const FIndex3i& T = Work.Triangles[i];
+			Sides[i] = Other.Classify((Work.Positions[T.A] + Work.Positions[T.B] + Work.Positions[T.C]) * (1.0 / 3.0), AreaVector);
 		}
-		AddPiece(Pieces, A, B, C, Source, static_cast<int>(i), Rule, Other.Classify((A + B + C) * (1.0 / 3.0), AreaVector));
+	});
+	for (size_t i = 0; i < Work.Triangles.size(); ++i)
+	{
+		if (AreaVectorOf(i).SquaredLength() > 0)
+		{
+			const FIndex3i& T = Work.Triangles[i];
+			AddPiece(Pieces, Work.Positions[T.A], Work.Positions[T.B], Work.Positions[T.C], Source, static_cast<int>(i), Rule, Sides[i]);
+		}
 	}
 }
 
@@ -446,42 +671,75 @@ struct FMergedMesh
 };
 
 // Joins the pieces into one indexed mesh: corners at one exact position become one vertex, as
-// the cut puts identical points on both sides of an intersection curve. The values of a merged
-// vertex come from the first piece that has it. Sorting keeps this free of per-corner allocation.
+// the cut puts identical points on both sides of an intersection curve. Vertices are numbered in
+// the order of their positions, and the values of a merged vertex come from the first piece that
+// has it. A hash table finds the distinct positions, so only those are sorted.
 FMergedMesh MergePieces(const std::vector<FPiece>& Pieces, const FWorkMesh* Works[2], int NewGroupID)
 {
 	FMergedMesh Merged;
 	const size_t NumCorners = Pieces.size() * 3;
-	std::vector<unsigned int> Order(NumCorners);
-	for (size_t i = 0; i < NumCorners; ++i)
+	const auto PositionOf = [&Pieces](size_t Corner) -> const FVector3d& { return Pieces[Corner / 3].P[Corner % 3]; };
+	const auto HashOf = [](const FVector3d& P)
+	{
+		uint64_t Hash = 0x9E3779B97F4A7C15ull;
+		for (int Axis = 0; Axis < 3; ++Axis)
+		{
+			const double Value = P[Axis] + 0.0; // -0 and +0 are one position
+			uint64_t Bits;
+			std::memcpy(&Bits, &Value, sizeof(Bits));
+			Hash = (Hash ^ Bits) * 0xFF51AFD7ED558CCDull;
+			Hash ^= Hash >> 32;
+		}
+		return Hash;
+	};
+	size_t NumSlots = 16;
+	while (NumSlots < 2 * NumCorners)
+	{
+		NumSlots *= 2;
+	}
+	std::vector<unsigned int> Slots(NumSlots, ~0u); // first corner of each distinct position
+	std::vector<unsigned int> Distinct;                // first corners, in corner order
+	std::vector<unsigned int> CornerDistinct(NumCorners);
+	for (size_t Corner = 0; Corner < NumCorners; ++Corner)
+	{
+		const FVector3d& P = PositionOf(Corner);
+		size_t Slot = HashOf(P) & (NumSlots - 1);
+		while (Slots[Slot] != ~0u && PositionOf(Distinct[Slots[Slot]]) != P)
+		{
+			Slot = (Slot + 1) & (NumSlots - 1);
+		}
+		if (Slots[Slot] == ~0u)
+		{
+			Slots[Slot] = static_cast<unsigned int>(Distinct.size());
+			Distinct.push_back(static_cast<unsigned int>(Corner));
+		}
+		CornerDistinct[Corner] = Slots[Slot];
+	}
+	std::vector<unsigned int> Order(Distinct.size());
+	for (size_t i = 0; i < Order.size(); ++i)
 	{
 		Order[i] = static_cast<unsigned int>(i);
 	}
-	const auto PositionOf = [&Pieces](unsigned int Corner) -> const FVector3d& { return Pieces[Corner / 3].P[Corner % 3]; };
-	std::stable_sort(Order.begin(), Order.end(), [&PositionOf](unsigned int L, unsigned int R)
+	std::sort(Order.begin(), Order.end(),
+		[&](unsigned int L, unsigned int R) { return LexicographicLess(PositionOf(Distinct[L]), PositionOf(Distinct[R])); });
+	std::vector<int> VertexOfDistinct(Distinct.size());
+	Merged.Positions.reserve(Distinct.size());
+	Merged.Values.reserve(Distinct.size());
+	for (unsigned int D : Order)
 	{
-		const FVector3d& A = PositionOf(L);
-		const FVector3d& B = PositionOf(R);
-		return A.X < B.X || (A.X == B.X && (A.Y < B.Y || (A.Y == B.Y && A.Z < B.Z)));
-	});
-	std::vector<int> CornerVertex(NumCorners);
-	for (size_t i = 0; i < NumCorners; ++i)
-	{
-		const unsigned int Corner = Order[i];
-		if (i == 0 || PositionOf(Corner) != PositionOf(Order[i - 1]))
-		{
-			const FPiece& Piece = Pieces[Corner / 3];
-			Merged.Positions.push_back(PositionOf(Corner));
-			Merged.Values.push_back(InterpolateValues(*Works[Piece.Source], Piece.Origin, PositionOf(Corner), Piece.bReversed));
-		}
-		CornerVertex[Corner] = static_cast<int>(Merged.Positions.size()) - 1;
+		const unsigned int Corner = Distinct[D];
+		const FPiece& Piece = Pieces[Corner / 3];
+		VertexOfDistinct[D] = static_cast<int>(Merged.Positions.size());
+		Merged.Positions.push_back(PositionOf(Corner));
+		Merged.Values.push_back(InterpolateValues(*Works[Piece.Source], Piece.Origin, PositionOf(Corner), Piece.bReversed));
 	}
 	Merged.Triangles.reserve(Pieces.size());
 	Merged.Groups.reserve(Pieces.size());
 	for (size_t PieceIndex = 0; PieceIndex < Pieces.size(); ++PieceIndex)
 	{
 		const FPiece& Piece = Pieces[PieceIndex];
-		const FIndex3i T(CornerVertex[PieceIndex * 3], CornerVertex[PieceIndex * 3 + 1], CornerVertex[PieceIndex * 3 + 2]);
+		const FIndex3i T(VertexOfDistinct[CornerDistinct[PieceIndex * 3]], VertexOfDistinct[CornerDistinct[PieceIndex * 3 + 1]],
+			VertexOfDistinct[CornerDistinct[PieceIndex * 3 + 2]]);
 		if (T.A == T.B || T.B == T.C || T.C == T.A)
 		{
 			continue;
@@ -497,9 +755,26 @@ FMergedMesh MergePieces(const std::vector<FPiece>& Pieces, const FWorkMesh* Work
 // Two exact intersection points can round to one double, leaving slivers and zero-area faces:
 // collapse edges below the snap tolerance and remove what degenerates. Only runs when the merged
 // mesh is a valid halfedge mesh; otherwise it is left as it is.
+// The same tests the cleanup makes on its halfedge mesh, made on the triangles directly, so that
+// the common clean result is not rebuilt for nothing.
+bool HasShortEdgeOrDegenerateFace(const FMergedMesh& Merged, double Tolerance)
+{
+	const FKernel::Collinear_3 Collinear = FKernel().collinear_3_object();
+	for (const FIndex3i& T : Merged.Triangles)
+	{
+		const FPoint A = ToPoint(Merged.Positions[T.A]), B = ToPoint(Merged.Positions[T.B]), C = ToPoint(Merged.Positions[T.C]);
+		if (std::sqrt(CGAL::squared_distance(A, B)) < Tolerance || std::sqrt(CGAL::squared_distance(B, C)) < Tolerance ||
+			std::sqrt(CGAL::squared_distance(C, A)) < Tolerance || Collinear(A, B, C))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
 void SnapCleanup(FMergedMesh& Merged, double Tolerance)
 {
-	if (!(Tolerance > 0) || Merged.Triangles.empty())
+	if (!(Tolerance > 0) || Merged.Triangles.empty() || !HasShortEdgeOrDegenerateFace(Merged, Tolerance))
 	{
 		return;
 	}
@@ -620,11 +895,118 @@ void WriteResult(const FMergedMesh& Merged, FDynamicMesh3& Result)
 	}
 }
 
+// Two meshes with the same faces (a mesh against itself, or an exact copy in the same place)
+// touch everywhere and cross nowhere: cutting them finds nothing to split, yet coplanar
+// triangles are by far the slowest input of the cut. Such a pair is treated as cut already.
+bool HaveSameFaces(const FSurfaceMesh& A, const FSurfaceMesh& B)
+{
+	if (A.number_of_faces() != B.number_of_faces() || A.is_empty())
+	{
+		return false;
+	}
+	using FKey = std::array<FVector3d, 3>;
+	const auto Keys = [](const FSurfaceMesh& Mesh)
+	{
+		std::vector<FKey> Out;
+		Out.reserve(Mesh.number_of_faces());
+		for (FFaceIndex F : Mesh.faces())
+		{
+			const auto H = Mesh.halfedge(F);
+			FKey Key = {ToVector(Mesh.point(Mesh.source(H))), ToVector(Mesh.point(Mesh.target(H))), ToVector(Mesh.point(Mesh.target(Mesh.next(H))))};
+			std::sort(Key.begin(), Key.end(), LexicographicLess);
+			Out.push_back(Key);
+		}
+		const auto KeyLess = [](const FKey& L, const FKey& R)
+		{
+			for (int K = 0; K < 3; ++K)
+			{
+				if (L[K] != R[K])
+				{
+					return LexicographicLess(L[K], R[K]);
+				}
+			}
+			return false;
+		};
+		std::sort(Out.begin(), Out.end(), KeyLess);
+		return Out;
+	};
+	return Keys(A) == Keys(B);
+}
+
+// Cuts both meshes along their intersection curves, marking the curves as constrained edges.
+// Returns false (with the meshes rebuilt uncut and unusable) when the cut fails.
+bool CutAlongIntersection(FWorkMesh& WorkA, FWorkMesh& WorkB, FCutMesh& CutA, FCutMesh& CutB,
+	FSurfaceMesh::Property_map<FEdgeIndex, bool>& ConstrainedA, FSurfaceMesh::Property_map<FEdgeIndex, bool>& ConstrainedB, std::string& Problem)
+{
+	if (HaveSameFaces(CutA.Mesh, CutB.Mesh))
+	{
+		for (FEdgeIndex E : CutA.Mesh.edges()) ConstrainedA[E] = true;
+		for (FEdgeIndex E : CutB.Mesh.edges()) ConstrainedB[E] = true;
+		return true;
+	}
+	try
+	{
+		FOriginVisitor Visitor;
+		Visitor.First = &CutA;
+		Visitor.Second = &CutB;
+		// Both meshes were checked for self-intersections when they were built.
+		PMP::corefine(CutA.Mesh, CutB.Mesh, PMP::parameters::edge_is_constrained_map(ConstrainedA).visitor(Visitor),
+			PMP::parameters::edge_is_constrained_map(ConstrainedB));
+		return true;
+	}
+	catch (const std::exception& Error)
+	{
+		Problem = std::string("the cut failed (") + Error.what() + "); whole triangles were classified instead";
+	}
+	catch (...)
+	{
+		Problem = "the cut failed; whole triangles were classified instead";
+	}
+	// The cut may have stopped half way: start again from the input.
+	BuildCutMesh(WorkA, CutA);
+	BuildCutMesh(WorkB, CutB);
+	CutA.bUsable = CutB.bUsable = false;
+	return false;
+}
+
+// The pieces of one mesh that its keep rule keeps, classified against the other mesh.
+std::vector<FPiece> KeptPieces(bool bCut, FCutMesh& Cut, const FWorkMesh& Work, FSurfaceMesh::Property_map<FEdgeIndex, bool>& Constrained,
+	FSurfaceMesh::Property_map<FFaceIndex, std::size_t>& PatchOf, int Source, const FKeepRule& Rule, FSideTest* OtherSide)
+{
+	std::vector<FPiece> Pieces;
+	if (!Rule.KeepsAnything() || !OtherSide)
+	{
+		return Pieces;
+	}
+	FSideTest& Other = *OtherSide;
+	Other.WaitUntilBuilt();
+	if (bCut)
+	{
+		CollectCutPieces(Cut, Constrained, PatchOf, Source, Rule, Other, Pieces);
+	}
+	else
+	{
+		CollectWholePieces(Work, Source, Rule, Other, Pieces);
+	}
+	return Pieces;
+}
+
+int NextFreeGroup(const FWorkMesh& Work)
+{
+	int Group = 0;
+	for (int G : Work.Groups)
+	{
+		Group = std::max(Group, G);
+	}
+	return Group + 1;
+}
+
 } // namespace
 
 bool FMeshBoolean::Compute()
 {
 	Method = EMethod::None;
+	Problem.clear();
 	if (!Result)
 	{
 		return false;
@@ -632,83 +1014,67 @@ bool FMeshBoolean::Compute()
 	Result->Clear();
 	try
 	{
-		const FWorkMesh WorkA = MakeWorkMesh(MeshA, TransformA);
-		const FWorkMesh WorkB = MakeWorkMesh(MeshB, TransformB);
+		// Place both meshes in the common space.
+		FWorkMesh WorkA = MakeWorkMesh(MeshA, TransformA);
+		FWorkMesh WorkB = MakeWorkMesh(MeshB, TransformB);
 		if (!WorkA.bFinite || !WorkB.bFinite)
 		{
+			Problem = std::string(WorkA.bFinite ? "the second" : "the first") + " mesh has coordinates that are not finite, so nothing can be combined";
 			return false;
 		}
 		const double Threshold = std::isfinite(WindingThreshold) ? WindingThreshold : 0.5;
 		const double Tolerance = std::isfinite(SnapTolerance) ? SnapTolerance : 0.0;
-
-		FKeepRule RuleA, RuleB;
-		GetKeepRules(Operation, RuleA, RuleB);
-		const bool bNeedB = NeedsSecondMeshPieces(RuleB);
+		const FKeepRule RuleA = FirstMeshKeepRule(Operation);
+		const FKeepRule RuleB = SecondMeshKeepRule(Operation);
 		const bool bNewGroupOp = Operation == EBooleanOp::NewGroupInside || Operation == EBooleanOp::NewGroupOutside;
-		int NewGroupID = 0;
+		const int NewGroupID = bNewGroupOp ? NextFreeGroup(WorkA) : 0;
 		if (bNewGroupOp)
 		{
 			Result->EnableTriangleGroups(0);
-			for (int Group : WorkA.Groups)
-			{
-				NewGroupID = std::max(NewGroupID, Group);
-			}
-			++NewGroupID;
 		}
 
+		// Check both meshes for what the cut needs, side by side.
 		FCutMesh CutA, CutB;
-		BuildCutMesh(WorkA, CutA);
-		BuildCutMesh(WorkB, CutB);
-		bool bCut = false;
+		auto PreparedA = std::async(std::launch::async, [&] { return PrepareCutMesh(WorkA, CutA, Tolerance); });
+		const char* ProblemB = PrepareCutMesh(WorkB, CutB, Tolerance);
+		const char* ProblemA = PreparedA.get();
+		const bool bBothHaveTriangles = !WorkA.Triangles.empty() && !WorkB.Triangles.empty();
+		if (bBothHaveTriangles && (ProblemA || ProblemB))
+		{
+			Problem = std::string(ProblemA ? "the first" : "the second") + " mesh cannot be cut because " + (ProblemA ? ProblemA : ProblemB) +
+				"; its triangles were kept or dropped whole";
+		}
+
+		// Cut both along their intersection.
 		auto ConstrainedA = CutA.Mesh.add_property_map<FEdgeIndex, bool>("e:constrained", false).first;
 		auto ConstrainedB = CutB.Mesh.add_property_map<FEdgeIndex, bool>("e:constrained", false).first;
-		if (CutA.bUsable && CutB.bUsable && !CutA.Mesh.is_empty() && !CutB.Mesh.is_empty())
+		// The side tests get ready beside the cut; the pieces of B are classified against A.
+		std::unique_ptr<FSideTest> SideOfA, SideOfB;
+		const auto StartSideTests = [&]
 		{
-			try
-			{
-				FOriginVisitor Visitor;
-				Visitor.First = &CutA;
-				Visitor.Second = &CutB;
-				PMP::corefine(CutA.Mesh, CutB.Mesh,
-					PMP::parameters::edge_is_constrained_map(ConstrainedA).visitor(Visitor).throw_on_self_intersection(true),
-					PMP::parameters::edge_is_constrained_map(ConstrainedB).throw_on_self_intersection(true));
-				bCut = true;
-			}
-			catch (...)
-			{
-				// The cut may have stopped half way: start again from the input and classify
-				// whole triangles.
-				BuildCutMesh(WorkA, CutA);
-				BuildCutMesh(WorkB, CutB);
-				CutA.bUsable = CutB.bUsable = false;
-			}
+			SideOfA = RuleB.KeepsAnything() ? std::make_unique<FSideTest>(WorkA, CutA, Threshold) : nullptr;
+			SideOfB = RuleA.KeepsAnything() ? std::make_unique<FSideTest>(WorkB, CutB, Threshold) : nullptr;
+		};
+		StartSideTests();
+		const bool bTryCut = CutA.bUsable && CutB.bUsable && !CutA.Mesh.is_empty() && !CutB.Mesh.is_empty();
+		const bool bCut = bTryCut && CutAlongIntersection(WorkA, WorkB, CutA, CutB, ConstrainedA, ConstrainedB, Problem);
+		if (bTryCut && !bCut)
+		{
+			SideOfA.reset();
+			SideOfB.reset();
+			StartSideTests(); // the meshes are now marked as not cut: classify by winding number
 		}
 
-		std::vector<FPiece> Pieces;
-		{
-			FSideTest SideOfB(WorkB, CutB, Threshold);
-			if (bCut)
-			{
-				CollectCutPieces(CutA, ConstrainedA, 0, RuleA, SideOfB, Pieces);
-			}
-			else
-			{
-				CollectWholePieces(WorkA, 0, RuleA, SideOfB, Pieces);
-			}
-		}
-		if (bNeedB)
-		{
-			FSideTest SideOfA(WorkA, CutA, Threshold);
-			if (bCut)
-			{
-				CollectCutPieces(CutB, ConstrainedB, 1, RuleB, SideOfA, Pieces);
-			}
-			else
-			{
-				CollectWholePieces(WorkB, 1, RuleB, SideOfA, Pieces);
-			}
-		}
+		// Keep the pieces of each mesh by the side of the other they lie on, side by side.
+		auto PatchOfA = CutA.Mesh.add_property_map<FFaceIndex, std::size_t>("f:patch", 0).first;
+		auto PatchOfB = CutB.Mesh.add_property_map<FFaceIndex, std::size_t>("f:patch", 0).first;
+		auto KeptOfB = std::async(std::launch::async,
+			[&] { return KeptPieces(bCut, CutB, WorkB, ConstrainedB, PatchOfB, 1, RuleB, SideOfA.get()); });
+		std::vector<FPiece> Pieces = KeptPieces(bCut, CutA, WorkA, ConstrainedA, PatchOfA, 0, RuleA, SideOfB.get());
+		const std::vector<FPiece> PiecesOfB = KeptOfB.get();
+		Pieces.insert(Pieces.end(), PiecesOfB.begin(), PiecesOfB.end());
 
+		// Join the pieces into the result.
 		const FWorkMesh* Works[2] = {&WorkA, &WorkB};
 		FMergedMesh Merged = MergePieces(Pieces, Works, NewGroupID);
 		if (bCut)
@@ -719,15 +1085,19 @@ bool FMeshBoolean::Compute()
 		Method = bCut ? EMethod::Corefined : EMethod::WholeTriangles;
 		// Whole-triangle classification of a mesh that should have been cut is an
 		// approximation; report it so callers can tell.
-		const bool bBothHaveTriangles = !WorkA.Triangles.empty() && !WorkB.Triangles.empty();
 		return bCut || !bBothHaveTriangles || (CutA.bUsable && CutB.bUsable);
+	}
+	catch (const std::exception& Error)
+	{
+		Problem = std::string("the boolean failed: ") + Error.what();
 	}
 	catch (...)
 	{
-		Result->Clear();
-		Method = EMethod::None;
-		return false;
+		Problem = "the boolean failed";
 	}
+	Result->Clear();
+	Method = EMethod::None;
+	return false;
 }
 
 } // namespace Geometry

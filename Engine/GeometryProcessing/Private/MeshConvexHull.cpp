@@ -162,19 +162,22 @@ void WriteHull(const std::vector<FVector3d>& Positions, const std::vector<FIndex
 bool FMeshConvexHull::Compute()
 {
 	ConvexHull.Clear();
-	if (!Mesh)
+	std::vector<FVector3d> MeshPoints;
+	if (Mesh)
+	{
+		MeshPoints.reserve(Mesh->VertexCount());
+		for (int VertexID : Mesh->VertexIndicesItr())
+		{
+			MeshPoints.push_back(Mesh->GetVertex(VertexID));
+		}
+	}
+	else if (!Points)
 	{
 		return false;
 	}
-	std::vector<FVector3d> Points;
-	Points.reserve(Mesh->VertexCount());
-	for (int VertexID : Mesh->VertexIndicesItr())
-	{
-		Points.push_back(Mesh->GetVertex(VertexID));
-	}
 	std::vector<FVector3d> Positions;
 	std::vector<FIndex3i> Triangles;
-	if (!ComputeHull(Points, Positions, Triangles))
+	if (!ComputeHull(Mesh ? MeshPoints : *Points, Positions, Triangles))
 	{
 		return false;
 	}

@@ -109,13 +109,13 @@ int FFastWindingTree::BuildNode(int First, int Count, std::vector<FVector3d>& Ce
 double FFastWindingTree::TriangleSolidAngle(const FTri& Tri, const FVector3d& Q)
 {
 	const FVector3d A = Tri.A - Q, B = Tri.B - Q, C = Tri.C - Q;
-	const double LA = A.Length(), LB = B.Length(), LC = C.Length();
 	const double Numerator = A.Dot(B.Cross(C));
-	const double Denominator = LA * LB * LC + A.Dot(B) * LC + B.Dot(C) * LA + C.Dot(A) * LB;
-	if (Numerator == 0 && Denominator <= 0)
+	if (Numerator == 0)
 	{
-		return 0; // on the triangle's plane, or on the triangle itself
+		return 0; // on the triangle's plane (atan2 of a zero numerator is zero or left out)
 	}
+	const double LA = A.Length(), LB = B.Length(), LC = C.Length();
+	const double Denominator = LA * LB * LC + A.Dot(B) * LC + B.Dot(C) * LA + C.Dot(A) * LB;
 	return 2.0 * std::atan2(Numerator, Denominator);
 }
 

@@ -46,14 +46,6 @@ public:
 	void UnloadAllModules();
 	TArray<FName> GetRegisteredModuleNames() const;
 
-	template <typename T>
-	static T& LoadModuleChecked(FName Name)
-	{
-		IModuleInterface* Module = Get().LoadModule(Name);
-		check(Module != nullptr);
-		return static_cast<T&>(*Module);
-	}
-
 	void SetPrimaryGameModuleName(FName Name) { PrimaryGameModuleName = Name; }
 	FName GetPrimaryGameModuleName() const { return PrimaryGameModuleName; }
 

@@ -22,7 +22,6 @@ enum class EEntryKind : uint8
 // signatures, functions), then in order of queueing, except that a lookup by type builds its entry at
 // once (a record field of a record type builds that record first).
 void QueueEntry(EEntryKind Kind, std::type_index Type, FBuilder Builder);
-void BuildEntryForType(std::type_index Type);
 bool IsStartupComplete();
 
 void RegisterStructObject(std::type_index Type, UScriptStruct* Struct);
@@ -34,6 +33,12 @@ UScriptStruct* FindStructByType(std::type_index Type);
 UEnum* FindEnumByType(std::type_index Type);
 UClass* FindClassByType(std::type_index Type);
 UFunction* FindDelegateSignatureByType(std::type_index Type, FString* OutCppName = nullptr);
+
+// Every delegate type gets a binder: a static function Bind(UObject* Object, FName FunctionName) that
+// returns a delegate of that type bound to the object's function (unbound for a null object). Scripts
+// make delegate values through them; the binders belong to no class, so no listing shows them.
+void RegisterDelegateBinder(UFunction* Binder);
+TArray<UFunction*> GetDelegateBinders();
 
 [[noreturn]] void FatalRegistrationError(const FString& Message);
 
@@ -484,6 +489,17 @@ struct TFunctionRegistrar
 };
 
 template <typename D>
+D BindDelegate(UObject* Object, FName FunctionName)
+{
+	D Delegate;
+	if (Object)
+	{
+		Delegate.BindUFunction(Object, FunctionName);
+	}
+	return Delegate;
+}
+
+template <typename D>
 struct TDelegateSignatureRegistrar
 {
 	TDelegateSignatureRegistrar(const char* DelegateName, const char* CppName, const char* PackageName, const char* ParamList)
@@ -499,6 +515,10 @@ struct TDelegateSignatureRegistrar
 			Signature->FunctionFlags = FUNC_Public | FUNC_Delegate | FUNC_BlueprintCallable;
 			Package->Singletons.Add(Signature);
 			RegisterDelegateSignature(typeid(D), Signature, FString(CppName));
+			UFunction* Binder = BuildFunction(Package, nullptr, "Bind", FUNC_Final | FUNC_Native | FUNC_Static | FUNC_Public, "UObject* Object, FName FunctionName",
+				TSignatureInfo<decltype(&BindDelegate<D>)>::Params(), ReturnCreator<D>(), &TThunk<&BindDelegate<D>>::Exec);
+			TThunk<&BindDelegate<D>>::Function = Binder;
+			RegisterDelegateBinder(Binder);
 		});
 	}
 };

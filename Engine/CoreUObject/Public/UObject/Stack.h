@@ -1,7 +1,9 @@
 #pragma once
 // The script machine. A frame either runs script code (a byte stream of expressions) or, with no code,
 // reads parameters from a ready block (the parameter-block mode used by ProcessEvent and call by name).
+#include "ReflectedValues.h"
 #include "UObjectBase.h"
+#include <vector>
 
 // Expression tokens of the script code. Pointers and integers follow a token in native byte order.
 enum EExprToken : uint8
@@ -17,23 +19,14 @@ enum EExprToken : uint8
 
 struct FFrame
 {
-	UFunction* Node = nullptr;
-	UObject* Object = nullptr;
-	uint8* Code = nullptr;   // null: parameter-block mode
-	uint8* Locals = nullptr; // the script's variables, or the parameter block
-	FProperty* MostRecentProperty = nullptr;
+	UObject* Object = nullptr; // the context that calls made from this frame run in
+	uint8* Code = nullptr;     // null: parameter-block mode
+	uint8* Locals = nullptr;   // the script's variables, or the parameter block
 	uint8* MostRecentPropertyAddress = nullptr;
-	FFrame* PreviousFrame = nullptr;
-	// Parameter-block mode: the next parameter of Node to hand out.
-	int32 NextParameterIndex = 0;
 	// A runtime error (an array index out of range) noticed while evaluating; the host reports it.
 	FString RuntimeError;
 
-	FFrame(UFunction* InNode, UObject* InObject, uint8* InCode, uint8* InLocals, FFrame* InPrevious = nullptr)
-		: Node(InNode), Object(InObject), Code(InCode), Locals(InLocals), PreviousFrame(InPrevious)
-	{
-	}
-	~FFrame();
+	FFrame(UObject* InObject, uint8* InCode, uint8* InLocals) : Object(InObject), Code(InCode), Locals(InLocals) {}
 	FFrame(const FFrame&) = delete;
 	FFrame& operator=(const FFrame&) = delete;
 
@@ -63,12 +56,7 @@ struct FFrame
 	bool NextIsAddressable() const;
 
 private:
-	struct FScratch
-	{
-		const FProperty* Type;
-		void* Memory;
-	};
-	TArray<FScratch> Scratch;
+	std::vector<FReflectedValues> Scratch;
 };
 
 // Writes script code.

@@ -23,8 +23,6 @@ struct FValueOps
 	void (*Construct)(void* Dest);
 	void (*Destruct)(void* Dest);
 	void (*Copy)(void* Dest, const void* Src);
-	void (*Move)(void* Dest, void* Src);
-	bool bTriviallyDestructible;
 };
 
 template <typename T>
@@ -46,17 +44,6 @@ const FValueOps& GetValueOps()
 				*static_cast<T*>(Dest) = *static_cast<const T*>(Src);
 			}
 		},
-		[](void* Dest, void* Src) {
-			if constexpr (std::is_same_v<T, bool>)
-			{
-				__builtin_memcpy(Dest, Src, 1);
-			}
-			else
-			{
-				*static_cast<T*>(Dest) = std::move(*static_cast<T*>(Src));
-			}
-		},
-		std::is_trivially_destructible_v<T>,
 	};
 	return Ops;
 }
@@ -138,13 +125,6 @@ public:
 			Ops->Copy(Dest, Src);
 		}
 	}
-	void MoveCompleteValue(void* Dest, void* Src) const
-	{
-		if (Dest != Src)
-		{
-			Ops->Move(Dest, Src);
-		}
-	}
 	bool SameType(const FProperty* Other) const { return Other && CppType == Other->CppType; }
 	// "T Name", "T& Name", "T& Name [out]", "const T& Name" as a parameter; "T Name" as a field.
 	FString GetParameterNotation() const;
@@ -176,7 +156,6 @@ public:
 	void ClearPendingKill() { bPendingKill = false; }
 
 	UFunction* FindFunction(FName Name) const;
-	UFunction* FindFunctionChecked(FName Name) const;
 	// Calls a reflected function with a block holding its parameters (the parameter-block mode of the
 	// script machine); outputs and the return value are written back into the block.
 	virtual void ProcessEvent(UFunction* Function, void* Parms);
@@ -264,7 +243,6 @@ class UEnum : public UField
 	// Accepts the qualified or the short name; INDEX_NONE when absent.
 	int64 GetValueByNameString(const FString& Name) const;
 	FString GetNameStringByValue(int64 Value) const;
-	bool IsValidEnumValue(int64 Value) const;
 	int64 GetMaxEnumValue() const;
 };
 
@@ -369,5 +347,4 @@ UScriptStruct* FindScriptStruct(const FString& Name);
 UEnum* FindEnum(const FString& Name);
 // Every function reflected by any class, for listing.
 TArray<UClass*> GetAllClasses();
-TArray<UScriptStruct*> GetAllScriptStructs();
 TArray<UEnum*> GetAllEnums();

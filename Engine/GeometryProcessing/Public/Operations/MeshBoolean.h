@@ -1,15 +1,19 @@
 // FMeshBoolean: union, intersection and difference of two transformed meshes, and trimming or
 // tagging the first mesh by the inside of the second.
 //
-// Both meshes are placed by their transforms; the result lies in that common space. Closed,
-// manifold, self-intersection-free input is cut exactly along the intersection curves and each
-// piece is kept by which side of the other mesh it lies on. Open input is cut the same way and
+// Both meshes are placed by their transforms; the result lies in that common space. Corners at
+// one position are taken as one vertex first (a triangle soup of a closed solid is that solid),
+// and an open mesh that closes when its corners within SnapTolerance join is taken as closed.
+// Closed, manifold, self-intersection-free input is cut exactly along the intersection curves and
+// each piece is kept by which side of the other mesh it lies on. Open input is cut the same way and
 // classified by the generalised winding number of the other mesh against WindingThreshold.
 // Input that cannot be cut (self-intersecting, non-manifold, degenerate) is classified triangle
 // by triangle without cutting. Non-finite coordinates give an empty result. Nothing throws.
 #pragma once
 
 #include "DynamicMesh3.h"
+
+#include <string>
 
 namespace Geometry
 {
@@ -66,8 +70,13 @@ public:
 
 	EMethod MethodUsed() const { return Method; }
 
+	// Why the last result is empty or only approximate, for the caller to report; empty when the
+	// inputs were combined exactly (or one of them had no triangles).
+	const std::string& GetProblem() const { return Problem; }
+
 private:
 	EMethod Method = EMethod::None;
+	std::string Problem;
 };
 
 } // namespace Geometry

@@ -3,6 +3,8 @@
 
 #include "DynamicMesh3.h"
 
+#include <vector>
+
 namespace Geometry
 {
 
@@ -10,8 +12,11 @@ class FMeshConvexHull
 {
 public:
 	explicit FMeshConvexHull(const FDynamicMesh3* InMesh) : Mesh(InMesh) {}
+	// The hull of these points, for callers that hold vertices and need no mesh built first.
+	explicit FMeshConvexHull(const std::vector<FVector3d>* InPoints) : Mesh(nullptr), Points(InPoints) {}
 
 	const FDynamicMesh3* Mesh;
+	const std::vector<FVector3d>* Points = nullptr;
 
 	// With bPostSimplify and a positive count, the hull is reduced to at most this many faces
 	// (a hull never has fewer than four).

@@ -1,7 +1,9 @@
 // The dynamic-mesh bridge, the boolean and the convex hull.
 #include "KorvikBPLibrary.h"
 #include "KorvikDynamicMesh.h"
+#include "KorvikLog.h"
 #include "Operations/MeshConvexHull.h"
+#include <future>
 
 namespace KorvikDynamicMesh
 {
@@ -112,22 +114,56 @@ bool ToBooleanOp(BooleanType Type, FMeshBoolean::EBooleanOp& OutOp)
 	}
 }
 
+// The record holds single-precision positions: a sliver of the exact result whose corners round to
+// one float would become a zero-area triangle with two equal corners, and leave its neighbours
+// open by position. Such triangles are dropped before the result is written.
+void DropTrianglesThatRoundingCollapses(FDynamicMesh3& Mesh)
+{
+	const auto Rounded = [&Mesh](int VertexID)
+	{
+		const FVector3d P = Mesh.GetVertex(VertexID);
+		return FVector(static_cast<float>(P.X), static_cast<float>(P.Y), static_cast<float>(P.Z));
+	};
+	std::vector<int> Collapsed;
+	for (int TriangleID : Mesh.TriangleIndicesItr())
+	{
+		const FIndex3i T = Mesh.GetTriangle(TriangleID);
+		const FVector A = Rounded(T.A), B = Rounded(T.B), C = Rounded(T.C);
+		if (A == B || B == C || C == A)
+		{
+			Collapsed.push_back(TriangleID);
+		}
+	}
+	for (int TriangleID : Collapsed)
+	{
+		Mesh.RemoveTriangle(TriangleID, false);
+	}
+}
+
 FMeshData CombineMeshes(const FMeshData& MeshA, const FTransform& TransformA, const FMeshData& MeshB, const FTransform& TransformB,
 	BooleanType Type, float Tol, float WindingTol)
 {
 	FMeshBoolean::EBooleanOp Op;
 	if (!ToBooleanOp(Type, Op))
 	{
-		return FMeshData(); // a value outside the enumeration names no operation
+		UE_LOG(LogKorvik, Warning, "MeshBoolean: type %d names no operation; the result is empty", static_cast<int>(Type));
+		return FMeshData();
 	}
 	FDynamicMesh3 Output = MakeAttributedMesh();
+	// The two conversions share nothing, so the second runs beside the first.
+	std::future<FDynamicMesh3> ConvertingB = std::async(std::launch::async, [&MeshB] { return MeshDataToDynamicMesh(MeshB); });
 	const FDynamicMesh3 DynamicA = MeshDataToDynamicMesh(MeshA);
-	const FDynamicMesh3 DynamicB = MeshDataToDynamicMesh(MeshB);
+	const FDynamicMesh3 DynamicB = ConvertingB.get();
 	FMeshBoolean Boolean(&DynamicA, ToTransform3d(TransformA), &DynamicB, ToTransform3d(TransformB), &Output, Op);
 	// The fallbacks are single-precision constants, widened as the caller's values are.
 	Boolean.SnapTolerance = static_cast<double>(Tol > 0.f ? Tol : 1e-7f);
 	Boolean.WindingThreshold = static_cast<double>(WindingTol > 0.f ? WindingTol : 0.1f);
 	Boolean.Compute();
+	if (!Boolean.GetProblem().empty())
+	{
+		UE_LOG(LogKorvik, Warning, "MeshBoolean: %s", Boolean.GetProblem().c_str());
+	}
+	DropTrianglesThatRoundingCollapses(Output);
 	return DynamicMeshToMeshData(Output);
 }
 } // namespace KorvikDynamicMesh
@@ -144,12 +180,22 @@ FMeshData UKorvikBPLibrary::MeshBoolean(FMeshData& MeshA, FTransform TransformA,
 FMeshData UKorvikBPLibrary::ConvexHull(FMeshData& Data, int32 FaceCount)
 {
 	using namespace Geometry;
-	const FDynamicMesh3 Source = KorvikDynamicMesh::MeshDataToDynamicMesh(Data);
-	FMeshConvexHull Hull(&Source);
+	// The hull needs only the vertices, and the dynamic mesh would hold every one of them (used
+	// or not) at its double-precision position: take them directly instead of building it.
+	std::vector<FVector3d> Points;
+	Points.reserve(static_cast<size_t>(Data.Verts.Num()));
+	for (const FVector& P : Data.Verts)
+	{
+		Points.emplace_back(P.X, P.Y, P.Z);
+	}
+	FMeshConvexHull Hull(&Points);
 	Hull.ConvexHull = FDynamicMesh3(true, false, false, false);
 	Hull.MaxTargetFaceCount = FaceCount;
 	Hull.bPostSimplify = FaceCount > 0;
-	Hull.Compute();
+	if (!Hull.Compute() && !Data.Verts.IsEmpty())
+	{
+		UE_LOG(LogKorvik, Warning, "ConvexHull: the vertices span no volume (fewer than four, all in one plane, or not finite); the hull is empty");
+	}
 	return KorvikDynamicMesh::DynamicMeshToMeshData(Hull.ConvexHull);
 }
 

@@ -1,6 +1,7 @@
 // Reshaping point loops: splitting long segments, halving all of them, merging points per grid cell,
 // dropping points where the loop runs straight on, and completing a half loop by its mirror image.
 #include "KorvikBPLibrary.h"
+#include "KorvikLog.h"
 
 namespace
 {
@@ -8,6 +9,8 @@ namespace
 // most this many, so bad input cannot exhaust memory.
 constexpr int64 MaxInsertedPoints = 1 << 22;
 
+// Each long segment's new points go directly before its end point; the loop is rebuilt in one pass,
+// so the cost stays linear in the points written.
 void SplitLongSegments(TArray<FVector>& Loop, const TArray<FVector>& Source, float Amount)
 {
 	const int32 Num = Source.Num();
@@ -19,7 +22,11 @@ void SplitLongSegments(TArray<FVector>& Loop, const TArray<FVector>& Source, flo
 	{
 		return; // coincident points or non-finite input: nothing to split
 	}
+	// The number of new points before each point, so the result is allocated once.
+	TArray<int32> Counts;
+	Counts.Init(0, Num);
 	int64 Inserted = 0;
+	bool bBudgetSpent = false;
 	for (int32 Index = 0; Index < Num; ++Index)
 	{
 		const float Dist = Dists[Index];
@@ -28,24 +35,40 @@ void SplitLongSegments(TArray<FVector>& Loop, const TArray<FVector>& Source, flo
 			continue;
 		}
 		const double Pieces = FMath::FloorToFloat(Dist / SegmentLength);
-		const int64 Count = FMath::Min<int64>(static_cast<int64>(FMath::Min(Pieces, 2147483646.0)), MaxInsertedPoints - Inserted);
+		const int64 Wanted = static_cast<int64>(FMath::Min(Pieces, 2147483646.0));
+		const int64 Count = FMath::Min<int64>(Wanted, MaxInsertedPoints - Inserted);
+		if (Count < Wanted && !bBudgetSpent)
+		{
+			bBudgetSpent = true;
+			UE_LOG(LogKorvik, Warning, "PreProcessLoop: E_Uniform adds at most %lld points; from segment %d on, segments are cut coarser or kept whole",
+				static_cast<long long>(MaxInsertedPoints), Index);
+		}
 		if (Count <= 0)
 		{
-			break;
+			break; // the budget is spent: later segments stay as they are
 		}
-		const FVector& From = Source[Index == 0 ? Num - 1 : Index - 1];
-		const FVector Delta = Source[Index] - From;
-		const int32 At = Index + static_cast<int32>(Inserted);
-		TArray<FVector> NewPoints;
-		NewPoints.Reserve(static_cast<int32>(Count));
-		for (int64 Piece = 1; Piece <= Count; ++Piece)
-		{
-			const float Fraction = static_cast<float>(Piece) / static_cast<float>(Count + 1);
-			NewPoints.Add(From + Delta * Fraction);
-		}
-		std::vector<FVector>& Storage = Loop.GetStdVector();
-		Storage.insert(Storage.begin() + At, NewPoints.begin(), NewPoints.end());
+		Counts[Index] = static_cast<int32>(Count);
 		Inserted += Count;
+	}
+	if (Inserted == 0)
+	{
+		return;
+	}
+	Loop.Reset(Num + static_cast<int32>(Inserted));
+	for (int32 Index = 0; Index < Num; ++Index)
+	{
+		const int32 Count = Counts[Index];
+		if (Count > 0)
+		{
+			const FVector& From = Source[Index == 0 ? Num - 1 : Index - 1];
+			const FVector Delta = Source[Index] - From;
+			for (int64 Piece = 1; Piece <= Count; ++Piece)
+			{
+				const float Fraction = static_cast<float>(Piece) / static_cast<float>(Count + 1);
+				Loop.Add(From + Delta * Fraction);
+			}
+		}
+		Loop.Add(Source[Index]);
 	}
 }
 

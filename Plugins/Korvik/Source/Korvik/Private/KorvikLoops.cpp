@@ -4,21 +4,15 @@
 #include "KorvikMeshAccess.h"
 
 
-TArray<FVector> UKorvikBPLibrary::GetEdgeLoopFromMeshData(FMeshData& Data, bool Closed)
+namespace
 {
-	TArray<FVector> Result;
-	const int32 NumEntries = Data.Tris.Num();
-	if (NumEntries < 3)
-	{
-		return Result;
-	}
-	const int32 NumTris = NumEntries / 3;
-
-	// Every undirected edge once, in the direction and at the place of its first appearance; the value
-	// marks an edge that a further triangle uses (with either winding).
+// Every undirected edge once, in the direction and at the place of its first appearance; the value
+// marks an edge that a further triangle uses (with either winding). A corner that names no vertex
+// has no position to put on a loop, so such a triangle is left out, as is one that repeats a vertex.
+TMap<FCoord, uint8> MarkSharedEdges(const FMeshData& Data)
+{
 	TMap<FCoord, uint8> Edges;
-	Edges.Reserve(NumTris * 2);
-	// A corner that names no vertex has no position to put on a loop: such a triangle is left out.
+	Edges.Reserve(Data.Tris.Num() / 3 * 2);
 	KorvikMesh::ForEachValidTriangle(Data, [&](int32, const KorvikMesh::FTriCorners& Corners) {
 		if (Corners.RepeatsAVertex())
 		{
@@ -43,9 +37,13 @@ TArray<FVector> UKorvikBPLibrary::GetEdgeLoopFromMeshData(FMeshData& Data, bool 
 			}
 		}
 	});
+	return Edges;
+}
 
-	// Border links against the corner order: second corner -> first corner. A later edge out of the
-	// same vertex replaces the target but keeps the entry's place.
+// Border links against the corner order: second corner -> first corner. A later edge out of the
+// same vertex replaces the target but keeps the entry's place.
+TMap<int32, int32> LinkBorderEdges(const TMap<FCoord, uint8>& Edges)
+{
 	TMap<int32, int32> Next;
 	for (const auto& Pair : Edges)
 	{
@@ -54,16 +52,18 @@ TArray<FVector> UKorvikBPLibrary::GetEdgeLoopFromMeshData(FMeshData& Data, bool 
 			Next.Add(Pair.Key.Y, Pair.Key.X);
 		}
 	}
-	if (Next.Num() == 0)
-	{
-		return Result;
-	}
+	return Next;
+}
 
+// Follows the links from the first linked vertex, using each link once, until the walk closes at
+// the start (after two steps at least), finds no link or exceeds Limit steps. Tells whether the last
+// point repeats a vertex already on the loop.
+bool WalkBorderLinks(const FMeshData& Data, TMap<int32, int32>& Next, int64 Limit, TArray<FVector>& Result)
+{
 	const int32 Start = (*Next.begin()).Key;
 	Result.Add(Data.Verts[Start]);
 	TMap<int32, uint8> Visited;
 	Visited.Add(Start, 1);
-	const int64 Limit = 2 * static_cast<int64>(NumEntries);
 	int64 Steps = 0;
 	int32 Current = Start;
 	bool bEndsOnVisited = false;
@@ -95,6 +95,24 @@ TArray<FVector> UKorvikBPLibrary::GetEdgeLoopFromMeshData(FMeshData& Data, bool 
 		}
 		Current = Following;
 	}
+	return bEndsOnVisited;
+}
+} // namespace
+
+TArray<FVector> UKorvikBPLibrary::GetEdgeLoopFromMeshData(FMeshData& Data, bool Closed)
+{
+	TArray<FVector> Result;
+	const int32 NumEntries = Data.Tris.Num();
+	if (NumEntries < 3)
+	{
+		return Result;
+	}
+	TMap<int32, int32> Next = LinkBorderEdges(MarkSharedEdges(Data));
+	if (Next.Num() == 0)
+	{
+		return Result;
+	}
+	const bool bEndsOnVisited = WalkBorderLinks(Data, Next, 2 * static_cast<int64>(NumEntries), Result);
 
 	// An open loop lists each border vertex once: the last point goes only when it repeats a vertex
 	// already on the loop. A walk that stopped at a border vertex without a following edge keeps it.

@@ -1,5 +1,6 @@
 // Per-vertex normals: splitting shared vertices, face normals, softening and moving along normals.
 #include "KorvikBPLibrary.h"
+#include "KorvikLog.h"
 #include "KorvikCells.h"
 #include "KorvikMeshAccess.h"
 
@@ -102,6 +103,11 @@ void UKorvikBPLibrary::SoftenNormals(FMeshData& Data, float Alpha, float AvgAlph
 	const int32 NumNormals = Data.Normals.Num();
 	if (NumNormals < NumVerts)
 	{
+		// A mesh without normals has nothing to soften; a short array is refused.
+		if (NumNormals > 0)
+		{
+			UE_LOG(LogKorvik, Warning, "SoftenNormals: %d normals for %d vertices; nothing is softened", NumNormals, NumVerts);
+		}
 		return;
 	}
 
@@ -178,6 +184,11 @@ void UKorvikBPLibrary::ScaleMeshDataByNormals(FMeshData& Data, float Amount)
 	const int32 NumVerts = Data.Verts.Num();
 	if (Data.Normals.Num() < NumVerts)
 	{
+		// A mesh without normals has no direction to move along; a short array is refused.
+		if (Data.Normals.Num() > 0)
+		{
+			UE_LOG(LogKorvik, Warning, "ScaleMeshDataByNormals: %d normals for %d vertices; nothing is moved", Data.Normals.Num(), NumVerts);
+		}
 		return;
 	}
 	for (int32 Index = 0; Index < NumVerts; ++Index)

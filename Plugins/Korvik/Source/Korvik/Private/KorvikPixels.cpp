@@ -1,6 +1,7 @@
 // Pixel grids: reading a render target back, flat index <-> grid coordinate, and walking the outline
 // of the first solid shape of an image. A pixel is solid when its alpha is at most 0.1.
 #include "KorvikBPLibrary.h"
+#include "KorvikLog.h"
 #include "Engine/TextureRenderTarget2D.h"
 
 // Neighbour offsets, built before the engine starts. The eight turn by an eighth of a turn each.
@@ -45,12 +46,14 @@ void UKorvikBPLibrary::GetPixelsAsLinearColor(UTextureRenderTarget2D* Target, TA
 {
 	if (!Target)
 	{
+		UE_LOG(LogKorvik, Warning, "GetPixelsAsLinearColor: no render target; the pixels are not read");
 		return;
 	}
 	out.Reserve(static_cast<int32>(FMath::Min<int64>(static_cast<int64>(Target->SizeX) * Target->SizeY, 2147483647)));
 	FTextureRenderTargetResource* Resource = Target->GameThread_GetRenderTargetResource();
 	if (!Resource)
 	{
+		UE_LOG(LogKorvik, Warning, "GetPixelsAsLinearColor: the render target has no render resource; the pixel array keeps its contents");
 		return;
 	}
 	FReadSurfaceDataFlags Flags(RCM_MinMax, CubeFace_MAX);
@@ -174,12 +177,7 @@ bool UKorvikBPLibrary::WalkPixels(TArray<FLinearColor>& Pix, int32 Width, float 
 			break;
 		}
 	}
-	// A shape of one lone pixel takes no step; its outline is that pixel's corner, so success always
-	// comes with at least the start corner.
-	if (Steps == 0)
-	{
-		AddCorner(Start);
-	}
+	// A lone pixel takes no step, so it succeeds without writing even its start corner.
 	return true;
 }
 

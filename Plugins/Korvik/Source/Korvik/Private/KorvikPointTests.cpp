@@ -7,6 +7,9 @@ using namespace KorvikTriangles;
 
 namespace
 {
+// v.X + v.Y + v.Z, added in that order.
+float ComponentSum(const FVector& V) { return V.X + V.Y + V.Z; }
+
 // The point of the edge From-To nearest to Point: on the infinite line, or with bClamp on the
 // segment (a parameter that is not a number then becomes 0, as for a zero-length edge).
 FVector NearestOnEdge(const FVector& Point, const FVector& From, const FVector& To, bool bClamp)
@@ -189,12 +192,26 @@ bool UKorvikBPLibrary::LineIntersection(FVector& A, FVector& A2, FVector& B, FVe
 bool UKorvikBPLibrary::PointInsideTriangle(FVector& OptionalStartingPoint, FVector& Point, FVector& A, FVector& B, FVector& C, int32& ClosestSide, FVector& Out, bool ClampToTri)
 {
 	const FVector P = Point;
-	// Each edge's cross product measured along the triangle's own normal, so that inside means
-	// positive whichever way the triangle faces.
+	// Each edge value is the component sum of the edge's cross product, which is positive inside a
+	// triangle whose normal has a positive component sum. A triangle facing the other way flips every
+	// value, so it contains its interior points too; one whose normal is perpendicular to (1, 1, 1)
+	// would give 0 everywhere, so there the cross products are measured along the normal itself.
 	const FVector Normal = TriNormal(A, B, C);
-	const float L = ((B - P) ^ (A - P)) | Normal;
-	const float M = ((C - P) ^ (B - P)) | Normal;
-	const float O = ((A - P) ^ (C - P)) | Normal;
+	const float NormalSum = ComponentSum(Normal);
+	auto EdgeValue = [&](const FVector& Cross) {
+		if (NormalSum > 0.f)
+		{
+			return ComponentSum(Cross);
+		}
+		if (NormalSum < 0.f)
+		{
+			return -ComponentSum(Cross);
+		}
+		return Cross | Normal;
+	};
+	const float L = EdgeValue((B - P) ^ (A - P));
+	const float M = EdgeValue((C - P) ^ (B - P));
+	const float O = EdgeValue((A - P) ^ (C - P));
 
 	// A triangle without a normal (collinear or coincident corners) contains nothing: all three values
 	// are 0, answered as without a starting point, outside its side 2.

@@ -3,6 +3,7 @@
 // table; tangents and the other texture channels are never written and never read.
 #include "Components/ProceduralMeshComponent.h"
 #include "KorvikBPLibrary.h"
+#include "KorvikLog.h"
 #include <limits>
 
 namespace
@@ -63,6 +64,7 @@ void UKorvikBPLibrary::ProceduralMeshFromMeshData(UProceduralMeshComponent* Mesh
 {
 	if (!IsValid(Mesh))
 	{
+		UE_LOG(LogKorvik, Warning, "ProceduralMeshFromMeshData: no procedural mesh component (null or pending kill); nothing is written");
 		return;
 	}
 	WriteSection(*Mesh, Data, SectionIndex, Collision);
@@ -72,6 +74,7 @@ void UKorvikBPLibrary::ProceduralMeshFromMeshDataStorage(UProceduralMeshComponen
 {
 	if (!IsValid(Mesh))
 	{
+		UE_LOG(LogKorvik, Warning, "ProceduralMeshFromMeshDataStorage: no procedural mesh component (null or pending kill); nothing is written");
 		return;
 	}
 	for (int32 Index = 0; Index < Data.Array.Num(); ++Index)
@@ -80,6 +83,7 @@ void UKorvikBPLibrary::ProceduralMeshFromMeshDataStorage(UProceduralMeshComponen
 		const int64 Number = static_cast<int64>(SectionIndex) + Index;
 		if (Number > static_cast<int64>(std::numeric_limits<int32>::max()))
 		{
+			UE_LOG(LogKorvik, Warning, "ProceduralMeshFromMeshDataStorage: section numbers end at 2147483647; records from %d on are not written", Index);
 			break;
 		}
 		WriteSection(*Mesh, Data.Array[Index], static_cast<int32>(Number), Collision);
@@ -89,7 +93,12 @@ void UKorvikBPLibrary::ProceduralMeshFromMeshDataStorage(UProceduralMeshComponen
 void UKorvikBPLibrary::GetProcMeshSectionData(UProceduralMeshComponent* Proc, FMeshData& Data, int32 Section)
 {
 	ClearMeshData(Data);
-	const FProcMeshSection* Source = Proc ? Proc->GetProcMeshSection(Section) : nullptr;
+	if (!Proc)
+	{
+		UE_LOG(LogKorvik, Warning, "GetProcMeshSectionData: no procedural mesh component; the record is left empty");
+		return;
+	}
+	const FProcMeshSection* Source = Proc->GetProcMeshSection(Section);
 	if (Source)
 	{
 		ReadSection(*Source, Data);
@@ -101,6 +110,7 @@ void UKorvikBPLibrary::GetProcMeshAllData(UProceduralMeshComponent* Proc, FMeshD
 	Data = FMeshDataStorage();
 	if (!Proc)
 	{
+		UE_LOG(LogKorvik, Warning, "GetProcMeshAllData: no procedural mesh component; the collection is left empty");
 		return;
 	}
 	const int32 NumSections = Proc->GetNumSections();
@@ -113,10 +123,12 @@ void UKorvikBPLibrary::GetProcMeshAllData(UProceduralMeshComponent* Proc, FMeshD
 
 void UKorvikBPLibrary::SetUseComplexAsSimpleCollision(UProceduralMeshComponent* Mesh, bool Value)
 {
-	if (Mesh)
+	if (!Mesh)
 	{
-		Mesh->bUseComplexAsSimpleCollision = Value;
+		UE_LOG(LogKorvik, Warning, "SetUseComplexAsSimpleCollision: no procedural mesh component; nothing is set");
+		return;
 	}
+	Mesh->bUseComplexAsSimpleCollision = Value;
 }
 
 KORVIK_FUNCTION(UKorvikBPLibrary, ProceduralMeshFromMeshData, 0, "UProceduralMeshComponent* Mesh, FMeshData& Data, int32 SectionIndex, bool Collision")

@@ -3,14 +3,26 @@
 #include "Components/ProceduralMeshComponent.h"
 #include "Components/SkeletalMeshComponent.h"
 #include "KorvikBPLibrary.h"
+#include "KorvikLog.h"
 
 namespace
 {
-// LOD 0 of the component's asset; null when there is no component, asset or render data.
-const FSkeletalMeshLODRenderData* FindLOD0(const USkinnedMeshComponent* Mesh)
+// LOD 0 of the component's asset; null, with a warning naming the operation, when there is no
+// component, asset or render data.
+const FSkeletalMeshLODRenderData* FindLOD0(const USkinnedMeshComponent* Mesh, const char* Operation)
 {
-	const USkeletalMesh* Asset = Mesh ? Mesh->GetSkeletalMesh() : nullptr;
-	return Asset ? Asset->GetLOD0() : nullptr;
+	if (!Mesh)
+	{
+		UE_LOG(LogKorvik, Warning, "%s: no skeletal mesh component; nothing is read", Operation);
+		return nullptr;
+	}
+	const USkeletalMesh* Asset = Mesh->GetSkeletalMesh();
+	const FSkeletalMeshLODRenderData* LOD = Asset ? Asset->GetLOD0() : nullptr;
+	if (!LOD)
+	{
+		UE_LOG(LogKorvik, Warning, "%s: the skeletal mesh component has no mesh with render data at LOD 0; nothing is read", Operation);
+	}
+	return LOD;
 }
 
 // The current pose's positions of LOD 0 into Out (its previous contents replaced).
@@ -37,7 +49,7 @@ void ApplyRemap(TArray<FVector>& Target, const TArray<FVector>& Skinned, const T
 FMeshData UKorvikBPLibrary::GetSkeletalMeshData(USkeletalMeshComponent* Mesh, bool VelocityCorrect, bool WorldSpace, TArray<FVector>& StaticVerts)
 {
 	FMeshData Result;
-	const FSkeletalMeshLODRenderData* LOD = FindLOD0(Mesh);
+	const FSkeletalMeshLODRenderData* LOD = FindLOD0(Mesh, "GetSkeletalMeshData");
 	if (!LOD)
 	{
 		return Result;
@@ -75,7 +87,7 @@ FMeshData UKorvikBPLibrary::GetSkeletalMeshData(USkeletalMeshComponent* Mesh, bo
 
 void UKorvikBPLibrary::UpdateMeshDataSkelVerts(FMeshData& Data, USkeletalMeshComponent* Mesh, TArray<FVector>& StaticVerts, TMap<int32, int32>& Remap)
 {
-	const FSkeletalMeshLODRenderData* LOD = FindLOD0(Mesh);
+	const FSkeletalMeshLODRenderData* LOD = FindLOD0(Mesh, "UpdateMeshDataSkelVerts");
 	if (!LOD)
 	{
 		return;
@@ -93,8 +105,13 @@ void UKorvikBPLibrary::UpdateMeshDataSkelVerts(FMeshData& Data, USkeletalMeshCom
 void UKorvikBPLibrary::UpdateSkelVerts(UProceduralMeshComponent* Proc, USkeletalMeshComponent* Mesh, TArray<FVector>& StaticVerts, FCollapseVerts CollapseData,
 	TMap<int32, int32>& Remap)
 {
-	const FSkeletalMeshLODRenderData* LOD = FindLOD0(Mesh);
-	if (!Proc || !LOD)
+	if (!Proc)
+	{
+		UE_LOG(LogKorvik, Warning, "UpdateSkelVerts: no procedural mesh component; nothing is updated");
+		return;
+	}
+	const FSkeletalMeshLODRenderData* LOD = FindLOD0(Mesh, "UpdateSkelVerts");
+	if (!LOD)
 	{
 		return;
 	}
@@ -104,6 +121,7 @@ void UKorvikBPLibrary::UpdateSkelVerts(UProceduralMeshComponent* Proc, USkeletal
 	const FProcMeshSection* Section = Proc->GetProcMeshSection(0);
 	if (!Section)
 	{
+		UE_LOG(LogKorvik, Warning, "UpdateSkelVerts: the procedural mesh component has no section 0 to update");
 		return;
 	}
 	TArray<FVector> Positions;
@@ -128,8 +146,15 @@ void UKorvikBPLibrary::UpdateSkelVerts(UProceduralMeshComponent* Proc, USkeletal
 void UKorvikBPLibrary::CollapseVerts(USkeletalMeshComponent* Mesh, TArray<FVector>& Verts, TArray<FVector>& StaticVerts, FCollapseVerts CollapseData)
 {
 	const int32 NumSpheres = CollapseData.Locations.Num();
-	if (NumSpheres == 0 || CollapseData.Radii.Num() != NumSpheres || CollapseData.CollapseTo.Num() != NumSpheres || StaticVerts.Num() < Verts.Num())
+	if (NumSpheres == 0)
 	{
+		return;
+	}
+	if (CollapseData.Radii.Num() != NumSpheres || CollapseData.CollapseTo.Num() != NumSpheres || StaticVerts.Num() < Verts.Num())
+	{
+		UE_LOG(LogKorvik, Warning,
+			"CollapseVerts: %d locations need as many radii (%d) and targets (%d), and %d vertices as many rest positions (%d); nothing is collapsed",
+			NumSpheres, CollapseData.Radii.Num(), CollapseData.CollapseTo.Num(), Verts.Num(), StaticVerts.Num());
 		return;
 	}
 	for (int32 Vertex = 0; Vertex < Verts.Num(); ++Vertex)
@@ -153,6 +178,7 @@ FName UKorvikBPLibrary::GetClosestBone(USkinnedMeshComponent* Mesh, TArray<FName
 {
 	if (!Mesh)
 	{
+		UE_LOG(LogKorvik, Warning, "GetClosestBone: no skinned mesh component; no bone is named");
 		return FName();
 	}
 	const FTransform ComponentToWorld = Mesh->GetComponentTransform();
