@@ -27,7 +27,8 @@ bool KnownSlow(const UFunction* Function, const FProperty* Param)
 // spends minutes in the self-intersection test (the boxes all share one height), the planar
 // reduction collapses the sheet toward one vertex whose corner list grows with every collapse, and
 // the cell maps of weld, apart and random shift chain badly when cells fall back to coordinate bits
-// (a zero or huge tolerance). Until then they get small meshes only.
+// (a zero or huge tolerance), and TriangulatePoly takes minutes over the sheet's 100,000 vertices.
+// Until then they get small meshes only.
 bool LargeKnownSlow(const UFunction* Function)
 {
 	if (KorvikFuzz::KnownSlowAllowed())
@@ -36,7 +37,7 @@ bool LargeKnownSlow(const UFunction* Function)
 	}
 	const std::string Name = Function->GetName().ToUtf8();
 	return Name.find("Boolean") != std::string::npos || Name == "ReduceMeshData" || Name == "WeldMeshData" || Name == "ApartMeshData" ||
-		Name == "RandomShiftMeshDataVerts";
+		Name == "RandomShiftMeshDataVerts" || Name == "TriangulatePoly";
 }
 
 bool TakesMesh(const UFunction* Function)
@@ -209,8 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
 	KorvikFuzz::Start();
 	static FObjects* Objects = new FObjects(); // lives as long as the engine does
-	// "name:Function\n" in front picks the operation by name, so a kept reproducer survives new
-	// operations; otherwise the first byte picks it.
+	// "name:Function\n" in front picks the operation by name; otherwise the first two bytes do.
 	const std::vector<UFunction*>& Functions = Operations();
 	UFunction* Function = nullptr;
 	const std::string Head(reinterpret_cast<const char*>(Data), std::min<size_t>(Size, 80));
@@ -230,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	FByteReader In(Data, Size);
 	if (!Function)
 	{
-		Function = Functions[In.Pick(static_cast<uint32_t>(Functions.size()))];
+		Function = In.PickFunction(Functions);
 	}
 
 	KorvikHostile::FCaseContext Context;

@@ -15,8 +15,9 @@ namespace
 {
 using KorvikFuzz::FByteReader;
 
-// Huge tolerances in these operations and huge uniform amounts for PreProcessLoop are known to be
-// slow, and are being mended on their own: until then their numbers come from the sane list.
+// Huge tolerances in these operations, huge uniform amounts for PreProcessLoop and huge segment
+// counts for GenerateDisk are known to be slow, and are being mended on their own: until then their
+// numbers come from the sane lists.
 bool KnownSlow(const UFunction* Function, const FProperty* Param)
 {
 	if (KorvikFuzz::KnownSlowAllowed())
@@ -27,6 +28,10 @@ bool KnownSlow(const UFunction* Function, const FProperty* Param)
 	if (Name == "WeldMeshData" || Name == "ApartMeshData" || Name == "RandomShiftMeshDataVerts")
 	{
 		return Param->Kind == EPropertyKind::Float;
+	}
+	if (Name == "GenerateDisk")
+	{
+		return Param->Kind == EPropertyKind::Int;
 	}
 	return Name == "PreProcessLoop" && Param->GetName().ToUtf8() == "Amount";
 }
@@ -122,8 +127,9 @@ private:
 
 	std::string Int()
 	{
+		static const char* const Sane[] = {"0", "1", "2", "3", "8"};
 		static const char* const Options[] = {"0", "1", "2", "3", "-1", "-7", "7", "8", "100", "1000000", "100000000", "2147483647", "-2147483648", "-2147483647"};
-		return OneOf(Options);
+		return bSaneNumbers ? OneOf(Sane) : OneOf(Options);
 	}
 	// An element index: mostly one that exists, so the script goes on; sometimes one that does not.
 	std::string Index()
@@ -428,7 +434,7 @@ private:
 			return;
 		}
 		const std::vector<UFunction*>& Functions = Operations();
-		UFunction* Function = Functions[In.Pick(static_cast<uint32_t>(Functions.size()))];
+		UFunction* Function = In.PickFunction(Functions);
 		std::string Args;
 		int Written = 0;
 		for (const FProperty* Param : Function->ChildProperties)

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
 
@@ -146,6 +147,36 @@ public:
 		float Value;
 		std::memcpy(&Value, &Bits, sizeof(Value));
 		return Value;
+	}
+
+	// One of the functions, chosen so that a new function takes over only the inputs next to its
+	// own place: each function sits at a 16-bit hash of its name, and two bytes pick the first
+	// function at or after them. Kept corpora keep reaching the same functions as operations are added.
+	template <typename FunctionType>
+	FunctionType* PickFunction(const std::vector<FunctionType*>& Functions)
+	{
+		if (Functions.empty())
+		{
+			return nullptr;
+		}
+		const uint32_t Wanted = (static_cast<uint32_t>(U8()) << 8) | U8();
+		FunctionType* Best = nullptr;
+		uint32_t BestDistance = 0;
+		for (FunctionType* Function : Functions)
+		{
+			uint32_t Hash = 2166136261u;
+			for (char Char : Function->GetName().ToUtf8())
+			{
+				Hash = (Hash ^ static_cast<uint8_t>(Char)) * 16777619u;
+			}
+			const uint32_t Distance = ((Hash ^ (Hash >> 16)) - Wanted) & 0xFFFFu;
+			if (!Best || Distance < BestDistance)
+			{
+				Best = Function;
+				BestDistance = Distance;
+			}
+		}
+		return Best;
 	}
 
 private:
