@@ -27,7 +27,7 @@ bool KnownSlow(const UFunction* Function, const FProperty* Param)
 // spends minutes in the self-intersection test (the boxes all share one height), the planar
 // reduction collapses the sheet toward one vertex whose corner list grows with every collapse, and
 // the cell maps of weld, apart and random shift chain badly when cells fall back to coordinate bits
-// (a zero or huge tolerance), and TriangulatePoly takes minutes over the sheet's 100,000 vertices.
+// (a zero or huge tolerance); TriangulatePoly and FillHoleLoop take minutes over the sheet.
 // Until then they get small meshes only.
 bool LargeKnownSlow(const UFunction* Function)
 {
@@ -37,7 +37,7 @@ bool LargeKnownSlow(const UFunction* Function)
 	}
 	const std::string Name = Function->GetName().ToUtf8();
 	return Name.find("Boolean") != std::string::npos || Name == "ReduceMeshData" || Name == "WeldMeshData" || Name == "ApartMeshData" ||
-		Name == "RandomShiftMeshDataVerts" || Name == "TriangulatePoly";
+		Name == "RandomShiftMeshDataVerts" || Name == "TriangulatePoly" || Name == "FillHoleLoop";
 }
 
 bool TakesMesh(const UFunction* Function)

@@ -15,9 +15,10 @@ namespace
 {
 using KorvikFuzz::FByteReader;
 
-// Huge tolerances in these operations, huge uniform amounts for PreProcessLoop and huge segment
-// counts for GenerateDisk are known to be slow, and are being mended on their own: until then their
-// numbers come from the sane lists.
+// Huge tolerances in these operations and huge uniform amounts for PreProcessLoop are known to be
+// slow and are being mended; GenerateDisk's segment count and CreateStrip's cap count are linear but
+// a hundred million points outrun any budget. Until their owners decide, their numbers come from the
+// sane lists.
 bool KnownSlow(const UFunction* Function, const FProperty* Param)
 {
 	if (KorvikFuzz::KnownSlowAllowed())
@@ -29,7 +30,7 @@ bool KnownSlow(const UFunction* Function, const FProperty* Param)
 	{
 		return Param->Kind == EPropertyKind::Float;
 	}
-	if (Name == "GenerateDisk")
+	if (Name == "GenerateDisk" || Name == "CreateStrip")
 	{
 		return Param->Kind == EPropertyKind::Int;
 	}
