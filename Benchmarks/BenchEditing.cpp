@@ -4,13 +4,19 @@
 // - AppendMeshData against appending the same arrays to standard vectors;
 // - ApartMeshData against a union-find labelling of the triangles by shared vertex;
 // - SplitNormals and SoftenNormals against a plain copy of the mesh;
-// - RediscoverVerts' nearest-point fallback against scanning the whole list for every vertex.
+// - RediscoverVerts' nearest-point fallback against scanning the whole list for every vertex;
+// - the cell maps on whole-number grids of up to 1M vertices, with tolerances that file cells by
+//   their raw coordinate bits (weld, apart, shift) and a long list of half-unit points (rediscover),
+//   against the same calls with cells in range or a plain grid search: time per vertex stays flat.
 // Each runs at two sizes; "ratio" is our time over the peer's, "ns_per_tri" shows the growth.
 #include "KorvikBPLibrary.h"
 #include "KorvikTestShapes.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <numeric>
+#include <unordered_map>
 #include <vector>
 #if KORVIK_HAVE_MESHOPTIMIZER
 #include <meshoptimizer.h>
@@ -210,10 +216,12 @@ void BM_ApartMeshData_vs_union_find(benchmark::State& State)
 }
 BENCHMARK(BM_ApartMeshData_vs_union_find)->Arg(250)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Besides the copy of the input, "soup_ratio" compares with writing arrays of the result's size:
+// every corner of a grid becomes a vertex, so the result is several times the input.
 void BM_SplitNormals_vs_copy(benchmark::State& State)
 {
-	const FMeshData Input = Grid(static_cast<int32>(State.range(0)));
-	double Ours = 0.0, Peer = 0.0;
+	const FMeshData Input = KorvikTestShapes::ShuffledTriangles(Grid(static_cast<int32>(State.range(0))), 5);
+	double Ours = 0.0, Peer = 0.0, Soup = 0.0;
 	for (auto _ : State)
 	{
 		FMeshData Work = Input;
@@ -223,10 +231,35 @@ void BM_SplitNormals_vs_copy(benchmark::State& State)
 			FMeshData Copy = Input;
 			benchmark::DoNotOptimize(Copy.Verts.GetData());
 		});
+		size_t SoupVerts = 0;
+		Soup += Seconds([&] {
+			const size_t Corners = static_cast<size_t>(Input.Tris.Num());
+			std::vector<FVector> Verts(Corners), Normals(Corners);
+			std::vector<FVector2D> UVs(Corners);
+			std::vector<FLinearColor> Colors(Corners);
+			std::vector<int32> Tris(Corners);
+			for (size_t Corner = 0; Corner < Corners; ++Corner)
+			{
+				const int32 Vertex = Input.Tris[static_cast<int32>(Corner)];
+				Verts[Corner] = Input.Verts[Vertex];
+				Normals[Corner] = Input.Normals[Vertex];
+				UVs[Corner] = Input.UVs[Vertex];
+				Colors[Corner] = Input.Colors[Vertex];
+				Tris[Corner] = static_cast<int32>(Corner);
+			}
+			SoupVerts = Verts.size();
+			benchmark::DoNotOptimize(Tris.data());
+		});
 		Ours += Time;
 		State.SetIterationTime(Time);
+		// Every corner but the first at each vertex took a copy: as many vertices as corners.
+		if (static_cast<size_t>(Work.Verts.Num()) != SoupVerts || Work.Normals.Num() != Work.Verts.Num())
+		{
+			State.SkipWithError("the split and the soup disagree on the vertex count");
+		}
 	}
 	Report(State, Ours, Peer, Input.Tris.Num() / 3);
+	State.counters["soup_ratio"] = Soup > 0.0 ? Ours / Soup : 0.0;
 }
 BENCHMARK(BM_SplitNormals_vs_copy)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -291,6 +324,164 @@ void BM_RediscoverVerts_fallback_vs_scan(benchmark::State& State)
 	State.counters["ring_points"] = Ring.Num();
 }
 BENCHMARK(BM_RediscoverVerts_fallback_vs_scan)->Arg(50000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Whole-number positions keep long runs of trailing zero bits in their raw bits; cells keyed by
+// those bits once crowded into a few buckets of the maps.
+enum class ECellJob
+{
+	Weld,
+	Apart,
+	Shift,
+	Rediscover
+};
+
+FMeshData WholeNumberSoup(int32 Side)
+{
+	return KorvikTestShapes::Soup(KorvikTestShapes::Grid(Side, Side));
+}
+
+// Four separate grids, whole units apart.
+FMeshData WholeNumberPieces(int32 Side)
+{
+	FMeshData Mesh;
+	const int32 Half = Side / 2;
+	for (int32 Piece = 0; Piece < 4; ++Piece)
+	{
+		KorvikTestShapes::AddGrid(Mesh, Half - 2, Half - 2, 1.f, FVector(static_cast<float>((Piece % 2) * Half), static_cast<float>((Piece / 2) * Half), 0.f));
+	}
+	return Mesh;
+}
+
+bool SameMesh(const FMeshData& A, const FMeshData& B)
+{
+	return A.Verts.GetStdVector() == B.Verts.GetStdVector() && A.Tris.GetStdVector() == B.Tris.GetStdVector();
+}
+
+// The nearest listed point of every vertex by a plain search of the unit cells around it (lowest
+// index among equals, as the library breaks ties).
+bool NearestByGridSearch(const FMeshData& Mesh, const TArray<FVector>& Points, const TMap<int32, int32>& Remap)
+{
+	std::unordered_map<int64_t, std::vector<int32>> Cells;
+	const auto Key = [](int64_t X, int64_t Y) { return X * 1000003 + Y; };
+	for (int32 Index = 0; Index < Points.Num(); ++Index)
+	{
+		Cells[Key(static_cast<int64_t>(std::floor(Points[Index].X)), static_cast<int64_t>(std::floor(Points[Index].Y)))].push_back(Index);
+	}
+	for (int32 Vertex = 0; Vertex < Mesh.Verts.Num(); ++Vertex)
+	{
+		const FVector& V = Mesh.Verts[Vertex];
+		int32 Best = -1;
+		float BestDist = 0.f;
+		for (int64_t DX = -1; DX <= 1; ++DX)
+		{
+			for (int64_t DY = -1; DY <= 1; ++DY)
+			{
+				const auto Found = Cells.find(Key(static_cast<int64_t>(std::floor(V.X)) + DX, static_cast<int64_t>(std::floor(V.Y)) + DY));
+				if (Found == Cells.end())
+				{
+					continue;
+				}
+				for (const int32 Index : Found->second)
+				{
+					const float Dist = (Points[Index] - V).SizeSquared();
+					if (Best < 0 || Dist < BestDist || (Dist == BestDist && Index < Best))
+					{
+						Best = Index;
+						BestDist = Dist;
+					}
+				}
+			}
+		}
+		const int32* Chosen = Remap.Find(Vertex);
+		if (!Chosen || *Chosen != Best)
+		{
+			return false;
+		}
+	}
+	return true;
+}
+
+void BM_CellMaps_whole_number_grid(benchmark::State& State)
+{
+	const ECellJob Job = static_cast<ECellJob>(State.range(0));
+	const int32 Side = static_cast<int32>(State.range(1));
+	FMeshData Input = Job == ECellJob::Apart ? WholeNumberPieces(Side) : (Job == ECellJob::Rediscover ? KorvikTestShapes::Grid(Side, Side) : WholeNumberSoup(Side));
+	TArray<FVector> Listed;
+	if (Job == ECellJob::Rediscover)
+	{
+		// Half-unit points: none in a vertex's own cell, so every vertex takes the nearest-point search.
+		for (int32 Row = 0; Row < Side; ++Row)
+		{
+			for (int32 Column = 0; Column < Side; ++Column)
+			{
+				Listed.Add(FVector(static_cast<float>(Column) + 0.5f, static_cast<float>(Row) + 0.5f, 0.f));
+			}
+		}
+	}
+	double Ours = 0.0, Peer = 0.0;
+	for (auto _ : State)
+	{
+		const double Before = Ours;
+		bool bAgree = false;
+		switch (Job)
+		{
+		case ECellJob::Weld:
+		{
+			FMeshData Raw = Input, InRange = Input;
+			Ours += Seconds([&] { UKorvikBPLibrary::WeldMeshData(Raw, 1e30f, true, true); });
+			Peer += Seconds([&] { UKorvikBPLibrary::WeldMeshData(InRange, 1.f, true, true); });
+			bAgree = SameMesh(Raw, InRange) && Raw.Verts.Num() == (Side + 1) * (Side + 1);
+			break;
+		}
+		case ECellJob::Apart:
+		{
+			TArray<FMeshData> Raw, InRange;
+			Ours += Seconds([&] { UKorvikBPLibrary::ApartMeshData(Input, Raw, 3.4e38f); });
+			Peer += Seconds([&] { UKorvikBPLibrary::ApartMeshData(Input, InRange, 1.f); });
+			bAgree = Raw.Num() == 4 && InRange.Num() == 4;
+			for (int32 Piece = 0; bAgree && Piece < 4; ++Piece)
+			{
+				bAgree = SameMesh(Raw[Piece], InRange[Piece]);
+			}
+			break;
+		}
+		case ECellJob::Shift:
+		{
+			FMeshData Raw, InRange;
+			std::srand(11);
+			Ours += Seconds([&] { Raw = UKorvikBPLibrary::RandomShiftMeshDataVerts(Input, 0.1f, 0.2f, 0.f); });
+			std::srand(11);
+			Peer += Seconds([&] { InRange = UKorvikBPLibrary::RandomShiftMeshDataVerts(Input, 0.1f, 0.2f, 1.f); });
+			bAgree = SameMesh(Raw, InRange);
+			break;
+		}
+		case ECellJob::Rediscover:
+		{
+			TMap<int32, int32> Remap;
+			Ours += Seconds([&] { UKorvikBPLibrary::RediscoverVerts(Input, Listed, 0.f, Remap, false); });
+			Peer += Seconds([&] { bAgree = NearestByGridSearch(Input, Listed, Remap); });
+			break;
+		}
+		}
+		State.SetIterationTime(Ours - Before);
+		if (!bAgree)
+		{
+			State.SkipWithError("the raw-bit cells and the peer disagree");
+			break;
+		}
+	}
+	const double Iterations = static_cast<double>(State.iterations());
+	State.counters["ours_ms"] = 1e3 * Ours / Iterations;
+	State.counters["peer_ms"] = 1e3 * Peer / Iterations;
+	State.counters["ratio"] = Peer > 0.0 ? Ours / Peer : 0.0;
+	State.counters["ns_per_vert"] = 1e9 * Ours / Iterations / FMath::Max(Input.Verts.Num(), 1);
+}
+BENCHMARK(BM_CellMaps_whole_number_grid)
+	->ArgNames({"job", "side"})
+	->ArgsProduct({{0, 1, 2, 3}, {256, 512, 1024}})
+	->UseManualTime()
+	->Iterations(1)
+	->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

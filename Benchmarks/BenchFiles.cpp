@@ -74,8 +74,106 @@ struct FObjFixture
 	FMeshData Mesh;
 	std::filesystem::path Folder;
 	FString Dir;
-	std::vector<char> Bytes;
+	std::vector<char> Bytes; // the mesh as our writer must write it, made by the C library's printf
+	int32 Quads = 0;
+	size_t QuadBytes = 0;
 };
+
+void AppendPrinted(std::vector<char>& Out, const char* Text) { Out.insert(Out.end(), Text, Text + std::strlen(Text)); }
+
+// "%f", trailing zeros removed down to one digit after the point, 0.0 for both zeros.
+void AppendReferenceCoordinate(std::vector<char>& Out, float Value)
+{
+	if (Value == 0.f)
+	{
+		AppendPrinted(Out, "0.0");
+		return;
+	}
+	char Buffer[128];
+	std::snprintf(Buffer, sizeof(Buffer), "%f", static_cast<double>(Value));
+	size_t Length = std::strlen(Buffer);
+	if (std::strchr(Buffer, '.'))
+	{
+		while (Buffer[Length - 1] == '0' && Buffer[Length - 2] != '.')
+		{
+			--Length;
+		}
+	}
+	Out.insert(Out.end(), Buffer, Buffer + Length);
+}
+
+void AppendReferenceLine(std::vector<char>& Out, const char* Prefix, const float* Values, int32 Count)
+{
+	AppendPrinted(Out, Prefix);
+	for (int32 Index = 0; Index < Count; ++Index)
+	{
+		AppendPrinted(Out, Index ? " " : "");
+		AppendReferenceCoordinate(Out, Values[Index]);
+	}
+	AppendPrinted(Out, "\r\n");
+}
+
+// The writer's layout for a mesh with a normal and a texture coordinate per vertex.
+std::vector<char> ReferenceObjBytes(const FMeshData& Mesh, const char* Group)
+{
+	std::vector<char> Out;
+	AppendPrinted(Out, "g default\r\n");
+	for (const FVector& V : Mesh.Verts)
+	{
+		AppendReferenceLine(Out, "v ", &V.X, 3);
+	}
+	for (const FVector2D& UV : Mesh.UVs)
+	{
+		AppendReferenceLine(Out, "vt ", &UV.X, 2);
+	}
+	for (const FVector& N : Mesh.Normals)
+	{
+		AppendReferenceLine(Out, "vn ", &N.X, 3);
+	}
+	AppendPrinted(Out, "g ");
+	AppendPrinted(Out, Group);
+	AppendPrinted(Out, "\r\n");
+	char Buffer[96];
+	for (int32 Tri = 0; Tri + 2 < Mesh.Tris.Num(); Tri += 3)
+	{
+		const int32 A = Mesh.Tris[Tri] + 1, B = Mesh.Tris[Tri + 1] + 1, C = Mesh.Tris[Tri + 2] + 1;
+		std::snprintf(Buffer, sizeof(Buffer), "f %d/%d/%d %d/%d/%d %d/%d/%d\r\n", A, A, A, B, B, B, C, C, C);
+		AppendPrinted(Out, Buffer);
+	}
+	return Out;
+}
+
+// The grid's squares as quad faces, LF line ends.
+std::vector<char> QuadObjBytes(const FMeshData& Mesh, int32& OutQuads)
+{
+	std::vector<char> Out;
+	char Buffer[160];
+	for (const FVector& V : Mesh.Verts)
+	{
+		std::snprintf(Buffer, sizeof(Buffer), "v %f %f %f\n", V.X, V.Y, V.Z);
+		AppendPrinted(Out, Buffer);
+	}
+	for (const FVector2D& UV : Mesh.UVs)
+	{
+		std::snprintf(Buffer, sizeof(Buffer), "vt %f %f\n", UV.X, UV.Y);
+		AppendPrinted(Out, Buffer);
+	}
+	for (const FVector& N : Mesh.Normals)
+	{
+		std::snprintf(Buffer, sizeof(Buffer), "vn %f %f %f\n", N.X, N.Y, N.Z);
+		AppendPrinted(Out, Buffer);
+	}
+	OutQuads = 0;
+	for (int32 Tri = 0; Tri + 5 < Mesh.Tris.Num(); Tri += 6)
+	{
+		// Each square's two triangles are (A, A+1, A+Side+1) and (A, A+Side+1, A+Side).
+		const int32 A = Mesh.Tris[Tri] + 1, B = Mesh.Tris[Tri + 1] + 1, C = Mesh.Tris[Tri + 2] + 1, D = Mesh.Tris[Tri + 5] + 1;
+		std::snprintf(Buffer, sizeof(Buffer), "f %d/%d/%d %d/%d/%d %d/%d/%d %d/%d/%d\n", A, A, A, B, B, B, C, C, C, D, D, D);
+		AppendPrinted(Out, Buffer);
+		++OutQuads;
+	}
+	return Out;
+}
 
 // One written OBJ file per size, made once and removed at exit.
 FObjFixture& ObjFixture(int64 Triangles)
@@ -103,17 +201,15 @@ FObjFixture& ObjFixture(int64 Triangles)
 	Fixture.Folder = std::filesystem::temp_directory_path() / ("korvik-bench-files-" + std::to_string(Triangles));
 	std::filesystem::create_directories(Fixture.Folder);
 	Fixture.Dir = FString(Fixture.Folder.string() + "/");
-	Lib::SaveMeshDataAsObj(Fixture.Dir, FString("mesh"), Fixture.Mesh, false);
-	std::FILE* File = std::fopen((Fixture.Folder / "mesh.obj").c_str(), "rb");
-	if (File)
+	Fixture.Bytes = ReferenceObjBytes(Fixture.Mesh, "saved");
+	// The file both readers load: the same grid as quads, as modelling tools write it.
+	const std::vector<char> Quads = QuadObjBytes(Fixture.Mesh, Fixture.Quads);
+	if (std::FILE* File = std::fopen((Fixture.Folder / "quads.obj").c_str(), "wb"))
 	{
-		std::fseek(File, 0, SEEK_END);
-		Fixture.Bytes.resize(static_cast<size_t>(std::ftell(File)));
-		std::fseek(File, 0, SEEK_SET);
-		const size_t Read = std::fread(Fixture.Bytes.data(), 1, Fixture.Bytes.size(), File);
-		Fixture.Bytes.resize(Read);
+		std::fwrite(Quads.data(), 1, Quads.size(), File);
 		std::fclose(File);
 	}
+	Fixture.QuadBytes = Quads.size();
 	return Fixture;
 }
 
@@ -129,19 +225,19 @@ void ReportRatio(benchmark::State& State, double Ours, double Peer, int64 Items)
 void BM_LoadMeshDataFromObj_vs_TinyObjLoader(benchmark::State& State)
 {
 	FObjFixture& Fixture = ObjFixture(State.range(0));
-	const std::string Path = (Fixture.Folder / "mesh.obj").string();
+	const std::string Path = (Fixture.Folder / "quads.obj").string();
 	double Ours = 0.0, Peer = 0.0;
 	for (auto _ : State)
 	{
 		FMeshData Loaded;
 		auto Start = FClock::now();
-		const bool bOk = Lib::LoadMeshDataFromObj(Fixture.Dir, FString("mesh"), Loaded, false);
+		const bool bOk = Lib::LoadMeshDataFromObj(Fixture.Dir, FString("quads"), Loaded, false);
 		const double OursNow = Seconds(Start);
 		Ours += OursNow;
 		benchmark::DoNotOptimize(bOk);
-		if (Loaded.Tris.Num() != Fixture.Mesh.Tris.Num())
+		if (Loaded.Tris.Num() != Fixture.Quads * 6 || Loaded.Verts.Num() != Fixture.Mesh.Verts.Num())
 		{
-			State.SkipWithError("the loaded mesh lost triangles");
+			State.SkipWithError("the loaded mesh lost vertices or triangles");
 			break;
 		}
 #ifdef KORVIK_HAVE_TINYOBJLOADER
@@ -153,11 +249,21 @@ void BM_LoadMeshDataFromObj_vs_TinyObjLoader(benchmark::State& State)
 		const bool bPeer = tinyobj::LoadObj(&Attrib, &Shapes, &Materials, &Warning, &Error, Path.c_str(), nullptr, /*triangulate=*/false);
 		Peer += Seconds(Start);
 		benchmark::DoNotOptimize(bPeer);
+		size_t PeerCorners = 0;
+		for (const tinyobj::shape_t& Shape : Shapes)
+		{
+			PeerCorners += Shape.mesh.indices.size();
+		}
+		if (!bPeer || Attrib.vertices.size() != static_cast<size_t>(Loaded.Verts.Num()) * 3 || PeerCorners != static_cast<size_t>(Fixture.Quads) * 4)
+		{
+			State.SkipWithError("tinyobjloader and the reader disagree on the vertices or faces");
+			break;
+		}
 #endif
 		State.SetIterationTime(OursNow);
 	}
 	ReportRatio(State, Ours, Peer, State.range(0));
-	State.counters["file_MB"] = static_cast<double>(Fixture.Bytes.size()) / 1e6;
+	State.counters["file_MB"] = static_cast<double>(Fixture.QuadBytes) / 1e6;
 }
 BENCHMARK(BM_LoadMeshDataFromObj_vs_TinyObjLoader)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -181,6 +287,18 @@ void BM_SaveMeshDataAsObj_vs_Fwrite(benchmark::State& State)
 		}
 		Peer += Seconds(Start);
 		State.SetIterationTime(OursNow);
+	}
+	// The file written must be the printf reference byte for byte.
+	std::vector<char> Saved(Fixture.Bytes.size() + 1);
+	size_t Read = 0;
+	if (std::FILE* File = std::fopen((Fixture.Folder / "saved.obj").c_str(), "rb"))
+	{
+		Read = std::fread(Saved.data(), 1, Saved.size(), File);
+		std::fclose(File);
+	}
+	if (Read != Fixture.Bytes.size() || std::memcmp(Saved.data(), Fixture.Bytes.data(), Read) != 0)
+	{
+		State.SkipWithError("the saved file differs from the printf reference");
 	}
 	ReportRatio(State, Ours, Peer, State.range(0));
 }

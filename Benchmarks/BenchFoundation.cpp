@@ -1,5 +1,6 @@
 // The engine layer under load, each against a peer on the same input in the same run:
-// - TMap insert, find and remove on int32 and FCoord keys against std::unordered_map (same hash);
+// - TMap insert, find and remove on int32 and FCoord keys against std::unordered_map (same hash)
+//   and, as the stronger peer, a flat open-addressing map (linear probing, the keys' bytes mixed);
 // - a call by name through the thunk (parameter block + ProcessEvent) against a direct C++ call;
 // - CalcMeshDataBounds on 1 and 4 million vertices against a plain loop over the same array.
 // Counters: Ours and Peer are nanoseconds per element (or per call); Ratio is Ours / Peer.
@@ -39,6 +40,111 @@ struct TPeerMap<FCoord>
 	using Type = std::unordered_map<FCoord, int32, FCoordHasher>;
 };
 
+// The flat peer: keys and values in one array of power-of-two size, at most half full, linear
+// probing from a mixed hash of the key's bytes, removal by shifting the rest of the run back.
+template <typename K>
+class TFlatPeerMap
+{
+public:
+	void Insert(const K& Key, int32 Value)
+	{
+		if ((Count + 1) * 2 > Slots.size())
+		{
+			Grow();
+		}
+		size_t Index = Home(Key);
+		while (Slots[Index].bUsed && !(Slots[Index].Key == Key))
+		{
+			Index = (Index + 1) & Mask;
+		}
+		Count += Slots[Index].bUsed ? 0 : 1;
+		Slots[Index] = {Key, Value, true};
+	}
+	const int32* Find(const K& Key) const
+	{
+		if (Slots.empty())
+		{
+			return nullptr;
+		}
+		for (size_t Index = Home(Key); Slots[Index].bUsed; Index = (Index + 1) & Mask)
+		{
+			if (Slots[Index].Key == Key)
+			{
+				return &Slots[Index].Value;
+			}
+		}
+		return nullptr;
+	}
+	void Erase(const K& Key)
+	{
+		if (Slots.empty())
+		{
+			return;
+		}
+		size_t Hole = Home(Key);
+		while (Slots[Hole].bUsed && !(Slots[Hole].Key == Key))
+		{
+			Hole = (Hole + 1) & Mask;
+		}
+		if (!Slots[Hole].bUsed)
+		{
+			return;
+		}
+		for (size_t Next = (Hole + 1) & Mask; Slots[Next].bUsed; Next = (Next + 1) & Mask)
+		{
+			if (((Next - Home(Slots[Next].Key)) & Mask) >= ((Next - Hole) & Mask))
+			{
+				Slots[Hole] = Slots[Next];
+				Hole = Next;
+			}
+		}
+		Slots[Hole].bUsed = false;
+		--Count;
+	}
+	size_t Size() const { return Count; }
+
+private:
+	struct FSlot
+	{
+		K Key{};
+		int32 Value = 0;
+		bool bUsed = false;
+	};
+	size_t Home(const K& Key) const
+	{
+		uint64 Bits[2] = {0, 0};
+		std::memcpy(Bits, &Key, sizeof(K));
+		uint64 Hash = (Bits[0] ^ (Bits[1] * 0x9E3779B97F4A7C15ull)) * 0xd6e8feb86659fd93ull;
+		Hash ^= Hash >> 32;
+		return static_cast<size_t>(Hash) & Mask;
+	}
+	void Grow()
+	{
+		std::vector<FSlot> Old = std::move(Slots);
+		Slots.assign(Old.empty() ? 16 : Old.size() * 2, FSlot());
+		Mask = Slots.size() - 1;
+		Count = 0;
+		for (const FSlot& Slot : Old)
+		{
+			if (Slot.bUsed)
+			{
+				Insert(Slot.Key, Slot.Value);
+			}
+		}
+	}
+	std::vector<FSlot> Slots;
+	size_t Mask = 0;
+	size_t Count = 0;
+};
+
+// The flat peer's time per element and our ratio to it.
+void ReportFlat(benchmark::State& State, const FPairTimer& Timer, double Flat, double ItemsPerIteration)
+{
+	const double Items = ItemsPerIteration * static_cast<double>(State.iterations());
+	State.counters["Flat_ns"] = benchmark::Counter(Flat * 1e9 / Items);
+	State.counters["FlatRatio"] = benchmark::Counter(Flat > 0.0 ? Timer.Ours / Flat : 0.0);
+}
+
 // Distinct keys in random order: random integers, or the cells of random points in a cube at scale 1
 // (as a weld builds them), far from the origin.
 template <typename K>
@@ -75,6 +181,7 @@ void BM_MapInsert(benchmark::State& State)
 {
 	const std::vector<K> Keys = MakeKeys<K>(static_cast<int32>(State.range(0)));
 	FPairTimer Timer;
+	double Flat = 0.0;
 	for (auto _ : State)
 	{
 		const auto T0 = FClock::now();
@@ -96,10 +203,28 @@ void BM_MapInsert(benchmark::State& State)
 			benchmark::DoNotOptimize(Peer.size());
 		}
 		const auto T2 = FClock::now();
+		size_t FlatSize = 0;
+		{
+			TFlatPeerMap<K> FlatPeer;
+			for (size_t Index = 0; Index < Keys.size(); ++Index)
+			{
+				FlatPeer.Insert(Keys[Index], static_cast<int32>(Index));
+			}
+			FlatSize = FlatPeer.Size();
+			benchmark::DoNotOptimize(FlatSize);
+		}
+		const auto T3 = FClock::now();
 		Timer.Ours += Seconds(T0, T1);
 		Timer.Peer += Seconds(T1, T2);
+		Flat += Seconds(T2, T3);
+		if (FlatSize != Keys.size())
+		{
+			State.SkipWithError("the flat map lost keys");
+			return;
+		}
 	}
 	Timer.Report(State, static_cast<double>(Keys.size()));
+	ReportFlat(State, Timer, Flat, static_cast<double>(Keys.size()));
 }
 
 template <typename K>
@@ -110,13 +235,16 @@ void BM_MapFind(benchmark::State& State)
 	// Look up every present key and as many absent ones, in a shuffled order.
 	TMap<K, int32> Ours;
 	typename TPeerMap<K>::Type Peer;
+	TFlatPeerMap<K> FlatPeer;
 	for (int32 Index = 0; Index < Count; ++Index)
 	{
 		Ours.Add(Keys[static_cast<size_t>(Index)], Index);
 		Peer.insert_or_assign(Keys[static_cast<size_t>(Index)], Index);
+		FlatPeer.Insert(Keys[static_cast<size_t>(Index)], Index);
 	}
 	std::shuffle(Keys.begin(), Keys.end(), std::mt19937(99));
 	FPairTimer Timer;
+	double Flat = 0.0;
 	for (auto _ : State)
 	{
 		int64 OurSum = 0;
@@ -139,17 +267,29 @@ void BM_MapFind(benchmark::State& State)
 			}
 		}
 		const auto T2 = FClock::now();
+		int64 FlatSum = 0;
+		for (const K& Key : Keys)
+		{
+			if (const int32* Found = FlatPeer.Find(Key))
+			{
+				FlatSum += *Found;
+			}
+		}
+		const auto T3 = FClock::now();
 		benchmark::DoNotOptimize(OurSum);
 		benchmark::DoNotOptimize(PeerSum);
-		if (OurSum != PeerSum)
+		benchmark::DoNotOptimize(FlatSum);
+		if (OurSum != PeerSum || OurSum != FlatSum)
 		{
 			State.SkipWithError("the maps disagree");
 			return;
 		}
 		Timer.Ours += Seconds(T0, T1);
 		Timer.Peer += Seconds(T1, T2);
+		Flat += Seconds(T2, T3);
 	}
 	Timer.Report(State, static_cast<double>(Keys.size()));
+	ReportFlat(State, Timer, Flat, static_cast<double>(Keys.size()));
 }
 
 template <typename K>
@@ -158,18 +298,22 @@ void BM_MapRemove(benchmark::State& State)
 	std::vector<K> Keys = MakeKeys<K>(static_cast<int32>(State.range(0)));
 	TMap<K, int32> OursFull;
 	typename TPeerMap<K>::Type PeerFull;
+	TFlatPeerMap<K> FlatFull;
 	for (size_t Index = 0; Index < Keys.size(); ++Index)
 	{
 		OursFull.Add(Keys[Index], static_cast<int32>(Index));
 		PeerFull.insert_or_assign(Keys[Index], static_cast<int32>(Index));
+		FlatFull.Insert(Keys[Index], static_cast<int32>(Index));
 	}
 	std::shuffle(Keys.begin(), Keys.end(), std::mt19937(7));
 	FPairTimer Timer;
+	double Flat = 0.0;
 	for (auto _ : State)
 	{
 		// The copies are made outside the timed spans.
 		TMap<K, int32> Ours = OursFull;
 		typename TPeerMap<K>::Type Peer = PeerFull;
+		TFlatPeerMap<K> FlatPeer = FlatFull;
 		const auto T0 = FClock::now();
 		for (const K& Key : Keys)
 		{
@@ -181,12 +325,22 @@ void BM_MapRemove(benchmark::State& State)
 			Peer.erase(Key);
 		}
 		const auto T2 = FClock::now();
-		benchmark::DoNotOptimize(Ours.Num());
-		benchmark::DoNotOptimize(Peer.size());
+		for (const K& Key : Keys)
+		{
+			FlatPeer.Erase(Key);
+		}
+		const auto T3 = FClock::now();
+		if (Ours.Num() != 0 || Peer.size() != 0 || FlatPeer.Size() != 0)
+		{
+			State.SkipWithError("a map kept keys it was asked to remove");
+			return;
+		}
 		Timer.Ours += Seconds(T0, T1);
 		Timer.Peer += Seconds(T1, T2);
+		Flat += Seconds(T2, T3);
 	}
 	Timer.Report(State, static_cast<double>(Keys.size()));
+	ReportFlat(State, Timer, Flat, static_cast<double>(Keys.size()));
 }
 
 void EnsureStarted()

@@ -76,21 +76,6 @@ FSurfaceMesh ToSurfaceMesh(const FMeshData& Mesh, const FTransform& Transform)
 	return Out;
 }
 
-double SignedVolume(const FMeshData& Mesh)
-{
-	double Volume = 0.0;
-	for (int32 T = 0; T + 2 < Mesh.Tris.Num(); T += 3)
-	{
-		const FVector& A = Mesh.Verts[Mesh.Tris[T]];
-		const FVector& B = Mesh.Verts[Mesh.Tris[T + 1]];
-		const FVector& C = Mesh.Verts[Mesh.Tris[T + 2]];
-		Volume += (double(A.X) * (double(B.Y) * C.Z - double(B.Z) * C.Y) - double(A.Y) * (double(B.X) * C.Z - double(B.Z) * C.X) +
-					  double(A.Z) * (double(B.X) * C.Y - double(B.Y) * C.X)) /
-			6.0;
-	}
-	return Volume;
-}
-
 double SurfaceMeshVolume(const FSurfaceMesh& Mesh)
 {
 	double Volume = 0.0;
@@ -143,7 +128,7 @@ void BM_MeshBoolean_vs_CGAL(benchmark::State& State)
 		Timer.Ours += BenchTiming::Seconds(Start, Middle);
 		Timer.Peer += BenchTiming::Seconds(Middle, End);
 		State.SetIterationTime(BenchTiming::Seconds(Start, Middle));
-		const double OurVolume = SignedVolume(Result), PeerVolume = SurfaceMeshVolume(Out);
+		const double OurVolume = KorvikTestShapes::SignedVolume(Result), PeerVolume = SurfaceMeshVolume(Out);
 		if (!bPeerOk || Result.Tris.Num() / 3 != static_cast<int32>(Out.number_of_faces()) ||
 			std::abs(OurVolume - PeerVolume) > 1e-6 * std::max(1.0, std::abs(PeerVolume)))
 		{
@@ -238,26 +223,49 @@ void BM_ConvexHull_vs_Qhull(benchmark::State& State)
 }
 BENCHMARK(BM_ConvexHull_vs_Qhull)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A noisy sphere (irregular triangle sizes) in shuffled triangle order. The peer gets the arrays
+// meshoptimizer needs as we hand them over (positions centred on the bounds, borders locked), so
+// both reach the same count but for the few faces the dynamic mesh refuses.
 void BM_SimplifyMeshData_vs_meshopt(benchmark::State& State)
 {
-	FMeshData Input = KorvikTestShapes::SphereOfAbout(static_cast<int32>(State.range(0)));
+	FMeshData Input = KorvikTestShapes::ShuffledTriangles(KorvikTestShapes::NoisySphere(static_cast<int32>(State.range(0)), 0.02f, 9), 4);
 	const int32 NumTris = Input.Tris.Num() / 3;
 	const size_t NumIndices = static_cast<size_t>(Input.Tris.Num());
 	const unsigned int* Indices = reinterpret_cast<const unsigned int*>(Input.Tris.GetData());
+	FVector Min = Input.Verts[0], Max = Input.Verts[0];
+	for (const FVector& V : Input.Verts)
+	{
+		Min = FVector(std::min(Min.X, V.X), std::min(Min.Y, V.Y), std::min(Min.Z, V.Z));
+		Max = FVector(std::max(Max.X, V.X), std::max(Max.Y, V.Y), std::max(Max.Z, V.Z));
+	}
 	double Ours = 0.0, Peer = 0.0;
 	for (auto _ : State)
 	{
 		FMeshData Result;
 		const double Time = Seconds([&] { Result = UKorvikBPLibrary::SimplifyMeshData(Input, NumTris / 10, 0.f); });
 		benchmark::DoNotOptimize(Result.Verts.GetData());
+		size_t Count = 0;
 		Peer += Seconds([&] {
+			std::vector<float> Centred(static_cast<size_t>(Input.Verts.Num()) * 3);
+			for (int32 Index = 0; Index < Input.Verts.Num(); ++Index)
+			{
+				const FVector& V = Input.Verts[Index];
+				Centred[Index * 3] = static_cast<float>(static_cast<double>(V.X) - (static_cast<double>(Min.X) + Max.X) * 0.5);
+				Centred[Index * 3 + 1] = static_cast<float>(static_cast<double>(V.Y) - (static_cast<double>(Min.Y) + Max.Y) * 0.5);
+				Centred[Index * 3 + 2] = static_cast<float>(static_cast<double>(V.Z) - (static_cast<double>(Min.Z) + Max.Z) * 0.5);
+			}
 			std::vector<unsigned int> Out(NumIndices);
-			const size_t Count = meshopt_simplify(Out.data(), Indices, NumIndices, &Input.Verts[0].X, Input.Verts.Num(), sizeof(FVector),
-				NumIndices / 10, 1.f, 0, nullptr);
+			Count = meshopt_simplify(Out.data(), Indices, NumIndices, Centred.data(), Input.Verts.Num(), sizeof(float) * 3, NumIndices / 10, 1.f,
+				meshopt_SimplifyLockBorder, nullptr);
 			benchmark::DoNotOptimize(Count);
 		});
 		Ours += Time;
 		State.SetIterationTime(Time);
+		// The mesh refuses the few faces that would make an edge non-manifold or repeat a face.
+		if (static_cast<size_t>(Result.Tris.Num()) > Count || static_cast<double>(Result.Tris.Num()) < 0.99 * static_cast<double>(Count))
+		{
+			State.SkipWithError("the simplification and meshoptimizer disagree on the triangle count");
+		}
 	}
 	Report(State, Ours, Peer, NumTris);
 }

@@ -2,6 +2,7 @@
 // copies that keep the layout (free slots and their reuse order included).
 #include "KorvikTypes.h"
 #include "KorvikTestHelpers.h"
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -195,6 +196,13 @@ TEST(MapSlots, FindOrAddAndIteratorRemovalUseTheSameSlots)
 	Map.FindOrAdd(10) = 10; // takes slot 3 (freed last)
 	Map.FindOrAdd(11) = 11; // takes slot 1
 	EXPECT_EQ(Walk(Map), "1:1 11:11 3:3 10:10");
+	// The one-lookup form says whether it added, and leaves a present value alone.
+	bool bAdded = false;
+	EXPECT_EQ(Map.FindOrAdd(3, 99, bAdded), 3);
+	EXPECT_FALSE(bAdded);
+	EXPECT_EQ(Map.FindOrAdd(12, 99, bAdded), 99);
+	EXPECT_TRUE(bAdded);
+	EXPECT_EQ(Walk(Map), "1:1 11:11 3:3 10:10 12:99");
 }
 
 // Bucket growth rehashes the chains; the walk is still the slot order.
@@ -306,6 +314,52 @@ TEST(MapKeys, HashesAreTheWrappingSumsOfProducts)
 	EXPECT_EQ(Edges.Find(FTriEdge(1, 3)), nullptr);
 }
 
+// Keys that differ only in the high bits of their hashes, and dense 3D grids of cells, still spread
+// over the buckets: cells of raw float bits of whole numbers, keys that are multiples of 2^16, and a
+// 64^3 block of cells. The walk stays the order of insertion.
+TEST(MapSlots, KeysWithSparseHashBitsSpreadOverTheBuckets)
+{
+	const auto Bits = [](float Value) {
+		int32 Out = 0;
+		std::memcpy(&Out, &Value, sizeof(Out));
+		return Out;
+	};
+	TMap<FCoord, int32> RawCells, Block;
+	for (int32 Y = 0; Y <= 256; ++Y)
+	{
+		for (int32 X = 0; X <= 256; ++X)
+		{
+			RawCells.Add(FCoord(Bits(static_cast<float>(X)), Bits(static_cast<float>(Y)), 0, 1), RawCells.Num());
+		}
+	}
+	for (int32 Z = 0; Z < 64; ++Z)
+	{
+		for (int32 Y = 0; Y < 64; ++Y)
+		{
+			for (int32 X = 0; X < 64; ++X)
+			{
+				Block.Add(FCoord(X, Y, Z), Block.Num());
+			}
+		}
+	}
+	TMap<int32, int32> Shifted;
+	for (int32 Key = 0; Key < 40000; ++Key)
+	{
+		Shifted.Add(Key << 16, Key);
+	}
+	EXPECT_EQ(RawCells.Num(), 257 * 257);
+	EXPECT_EQ(Block.Num(), 64 * 64 * 64);
+	EXPECT_LE(RawCells.GetLongestChain(), 12);
+	EXPECT_LE(Block.GetLongestChain(), 12);
+	EXPECT_LE(Shifted.GetLongestChain(), 12);
+	int32 Expected = 0;
+	for (const auto& Pair : RawCells)
+	{
+		ASSERT_EQ(Pair.Value, Expected++);
+	}
+	EXPECT_EQ(*RawCells.Find(FCoord(Bits(7.f), Bits(200.f), 0, 1)), 200 * 257 + 7);
+}
+
 // Keys whose hashes collide share a chain; removal from the middle of a chain keeps the others.
 TEST(MapSlots, CollidingKeysShareAChain)
 {
@@ -325,5 +379,20 @@ TEST(MapSlots, CollidingKeysShareAChain)
 	TArray<FCoord> Keys;
 	Map.GetKeys(Keys);
 	EXPECT_EQ(Keys, (TArray<FCoord>{A, B, C}));
+
+	// Edges go by their registered hash, so these three share one bucket whatever its number.
+	TMap<FTriEdge, int32> Edges;
+	const FTriEdge EA(149, 0), EB(0, 137), EC(298, -137);
+	ASSERT_EQ(GetTypeHash(EA), GetTypeHash(EB));
+	ASSERT_EQ(GetTypeHash(EA), GetTypeHash(EC));
+	Edges.Add(EA, 1);
+	Edges.Add(EB, 2);
+	Edges.Add(EC, 3);
+	EXPECT_EQ(Edges.GetLongestChain(), 3);
+	Edges.Remove(EB);
+	EXPECT_EQ(*Edges.Find(EA), 1);
+	EXPECT_EQ(Edges.Find(EB), nullptr);
+	EXPECT_EQ(*Edges.Find(EC), 3);
+	EXPECT_EQ(Edges.GetLongestChain(), 2);
 }
 } // namespace

@@ -185,3 +185,39 @@ TEST(DynamicMesh3, HighValenceFanBuildsQuickly)
 	EXPECT_TRUE(Mesh.IsClosed() == false);
 	EXPECT_EQ(Mesh.EdgeCount(), 2 * N);
 }
+
+// Removing every triangle at once leaves what removing them one by one leaves: the same ids come
+// back for the same appends, triangles and edges alike, on a mesh with gaps and non-manifold
+// refusals.
+TEST(DynamicMesh3, RemoveAllTrianglesMatchesRemovingThemOneByOne)
+{
+	FDynamicMesh3 Mesh = TestMeshes::MakeSphere(1.0, 12, 6);
+	Mesh.EnableAttributes();
+	Mesh.RemoveTriangle(5, false);
+	Mesh.RemoveTriangle(17, false);
+	Mesh.AppendTriangle(0, 3, 9);
+	FDynamicMesh3 AtOnce = Mesh, OneByOne = Mesh;
+	AtOnce.RemoveAllTriangles();
+	std::vector<int> Ids;
+	for (int T : OneByOne.TriangleIndicesItr()) Ids.push_back(T);
+	for (int T : Ids) OneByOne.RemoveTriangle(T, false);
+	EXPECT_EQ(AtOnce.TriangleCount(), 0);
+	EXPECT_EQ(AtOnce.EdgeCount(), OneByOne.EdgeCount());
+	EXPECT_EQ(AtOnce.VertexCount(), OneByOne.VertexCount());
+	unsigned int State = 99;
+	for (int Append = 0; Append < 150; ++Append)
+	{
+		State = State * 1103515245u + 12345u;
+		const int A = static_cast<int>((State >> 8) % 62), B = static_cast<int>((State >> 14) % 62), C = static_cast<int>((State >> 20) % 62);
+		const int First = AtOnce.AppendTriangle(A, B, C), Second = OneByOne.AppendTriangle(A, B, C);
+		ASSERT_EQ(First, Second) << Append;
+		if (First >= 0)
+		{
+			ASSERT_EQ(AtOnce.GetTriEdges(First).A, OneByOne.GetTriEdges(Second).A);
+			ASSERT_EQ(AtOnce.GetTriEdges(First).B, OneByOne.GetTriEdges(Second).B);
+			ASSERT_EQ(AtOnce.GetTriEdges(First).C, OneByOne.GetTriEdges(Second).C);
+		}
+	}
+	EXPECT_TRUE(AtOnce.CheckValidity());
+	EXPECT_EQ(AtOnce.EdgeCount(), OneByOne.EdgeCount());
+}

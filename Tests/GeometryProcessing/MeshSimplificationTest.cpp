@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 using namespace Geometry;
 
@@ -166,6 +169,78 @@ TEST(MeshSimplification, PlanarReductionRespectsAngleAndFilter)
 	EXPECT_TRUE(Box.IsVertex(Centre));
 	EXPECT_GT(Box.GetVtxTriangleCount(Centre), 0);
 	EXPECT_NEAR(TestMeshes::SignedVolume(Box), 1.0, 1e-12);
+}
+
+// Randomised meshes reduce to exactly the same triangles whether or not the reduction passes over
+// the candidates that cannot collapse: terraced grids (flat plateaus between steps) in shuffled
+// triangle order, a noisy sphere, and soups with merging, at several tolerances and with a filter.
+TEST(MeshSimplification, PlanarReductionSkippingIdleCandidatesChangesNothing)
+{
+	const auto Triangles = [](const FDynamicMesh3& Mesh) {
+		std::vector<int> Out;
+		for (int T : Mesh.TriangleIndicesItr())
+		{
+			const FIndex3i Tri = Mesh.GetTriangle(T);
+			Out.insert(Out.end(), {T, Tri.A, Tri.B, Tri.C});
+		}
+		return Out;
+	};
+	std::mt19937 Random(7);
+	const auto Terraced = [&Random](int N, bool bShuffle) {
+		std::uniform_int_distribution<int> Step(0, 3);
+		std::vector<double> Height((N + 1) * (N + 1));
+		for (double& H : Height) H = Step(Random) == 0 ? 0.25 : 0.0;
+		FDynamicMesh3 Mesh;
+		for (int i = 0; i <= N; ++i)
+			for (int j = 0; j <= N; ++j) Mesh.AppendVertex(FVector3d(i, j, (i / 5 + j / 7) % 2 ? Height[i * (N + 1) + j] : 0.0));
+		std::vector<FIndex3i> Tris;
+		for (int i = 0; i < N; ++i)
+			for (int j = 0; j < N; ++j)
+			{
+				const int A = i * (N + 1) + j, B = A + N + 1, C = B + 1, D = A + 1;
+				Tris.push_back(FIndex3i(A, B, C));
+				Tris.push_back(FIndex3i(A, C, D));
+			}
+		if (bShuffle) std::shuffle(Tris.begin(), Tris.end(), Random);
+		for (const FIndex3i& T : Tris) Mesh.AppendTriangle(T.A, T.B, T.C);
+		return Mesh;
+	};
+	const auto Noisy = [&Random](FDynamicMesh3 Mesh, double Amount) {
+		std::uniform_real_distribution<double> Jitter(-Amount, Amount);
+		for (int V : Mesh.VertexIndicesItr()) Mesh.SetVertex(V, Mesh.GetVertex(V) * (1.0 + Jitter(Random)));
+		return Mesh;
+	};
+	struct FCase
+	{
+		FDynamicMesh3 Mesh;
+		bool bMerge;
+	};
+	std::vector<FCase> Cases;
+	Cases.push_back({Terraced(24, false), false});
+	Cases.push_back({Terraced(32, true), false});
+	Cases.push_back({Noisy(TestMeshes::MakeSphere(1.0, 32, 16), 0.002), false});
+	Cases.push_back({MakeSoup(Terraced(12, true)), true});
+	Cases.push_back({TestMeshes::MakeBox(FVector3d(0, 0, 0), FVector3d(3, 2, 1), 6), false});
+	for (size_t Index = 0; Index < Cases.size(); ++Index)
+	{
+		bool bReduced = false; // each case must exercise collapses somewhere
+		for (double Tolerance : {0.0, 8.0, 40.0})
+		{
+			const bool bFilter = Tolerance == 8.0;
+			{
+				const auto Filter = [](int A, int B) { return (A + B) % 5 != 0; };
+				FDynamicMesh3 Plain = Cases[Index].Mesh, Skipping = Cases[Index].Mesh;
+				FMeshSimplification PlainSimplifier(&Plain), SkippingSimplifier(&Skipping);
+				PlainSimplifier.bSkipIdleCandidates = false;
+				PlainSimplifier.bMergeCoincidentVertices = SkippingSimplifier.bMergeCoincidentVertices = Cases[Index].bMerge;
+				PlainSimplifier.SimplifyToMinimalPlanar(Tolerance, bFilter ? std::function<bool(int, int)>(Filter) : nullptr);
+				SkippingSimplifier.SimplifyToMinimalPlanar(Tolerance, bFilter ? std::function<bool(int, int)>(Filter) : nullptr);
+				bReduced = bReduced || Skipping.TriangleCount() < Cases[Index].Mesh.TriangleCount();
+				EXPECT_EQ(Triangles(Plain), Triangles(Skipping)) << Index << " " << Tolerance << " " << bFilter;
+			}
+		}
+		EXPECT_TRUE(bReduced) << Index;
+	}
 }
 
 TEST(MeshSimplification, SoupWithMergeReducesLikeTheSurface)

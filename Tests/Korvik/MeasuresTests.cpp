@@ -139,3 +139,25 @@ TEST(MeshMeasures, ByNameThroughTheParameterBlock)
 	CenterCall.Call();
 	ExpectNearVector(CenterCall.Return<FVector>(), FVector(60, 120, 180), 1e-3f, "by name");
 }
+
+// A large closed mesh away from the origin: the tetrahedra cancel in sign, so the sum must not lose
+// digits. The reference sums the same tetrahedra in long double.
+TEST(MeshMeasures, LargeClosedMeshKeepsItsDigits)
+{
+	FMeshData Sphere = KorvikTestShapes::NoisySphere(200000, 0.01f, 3, 150.f, FVector(2000.f, -1200.f, 700.f));
+	long double Reference = 0.0L;
+	for (int32 Tri = 0; Tri + 2 < Sphere.Tris.Num(); Tri += 3)
+	{
+		const FVector& A = Sphere.Verts[Sphere.Tris[Tri]];
+		const FVector& B = Sphere.Verts[Sphere.Tris[Tri + 1]];
+		const FVector& C = Sphere.Verts[Sphere.Tris[Tri + 2]];
+		const long double Cross[3] = {static_cast<long double>(B.Y) * C.Z - static_cast<long double>(B.Z) * C.Y,
+			static_cast<long double>(B.Z) * C.X - static_cast<long double>(B.X) * C.Z, static_cast<long double>(B.X) * C.Y - static_cast<long double>(B.Y) * C.X};
+		Reference += (A.X * Cross[0] + A.Y * Cross[1] + A.Z * Cross[2]) / 6.0L;
+	}
+	const double Expected = std::fabs(static_cast<double>(Reference)) * 1e-6; // cubic metres
+	float CubicM = 0.f, CubicCm = 0.f;
+	UKorvikBPLibrary::GetMeshVolume(Sphere, CubicM, CubicCm);
+	EXPECT_NEAR(CubicM, Expected, Expected * 1e-6);
+	EXPECT_NEAR(CubicCm, Expected * 1e6, Expected * 1e6 * 1e-6);
+}

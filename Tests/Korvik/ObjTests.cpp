@@ -464,6 +464,109 @@ TEST_F(ObjFiles, Utf16FilesLoadLikeTheirText)
 	EXPECT_TRUE(Mesh.Verts.IsEmpty());
 }
 
+// Randomised OBJ text of every kind of token the reader meets (decimal, signed, exponents, hex, inf
+// and nan, out-of-range, bare signs, NULs, corner forms with slashes, upper-case keywords, CR, LF and
+// tabs) reads the same from ASCII bytes as from the same text in UTF-16, which goes through the
+// decoded-text path.
+TEST_F(ObjFiles, AsciiBytesReadLikeTheDecodedText)
+{
+	const char* const Reals[] = {"1", "-2.5", "+3", ".5", "-.25e2", "1e-3", "6.02E23", "1e400", "-1e-400", "0x1p3", "-0X1A", "inf", "-nan", "abc",
+		"-", "+", "1.5abc", "12345678901234567890", "3.", "1e", "0.000001", "340282366920938463463374607431768211456", "-0"};
+	const char* const Corners[] = {"1", "2/1", "3//2", "4/3/2", "-1", "0", "99999999999", "-99999999999", "+5", "x", "7/", "/8", "2147483648"};
+	const char* const Keywords[] = {"v", "V", "vt", "VT", "vn", "vN", "f", "F", "vp", "o", "#", "g", "v\t", "f\t"};
+	std::mt19937 Random(31);
+	const auto Pick = [&Random](auto& Options) { return Options[Random() % std::size(Options)]; };
+	for (int32 Round = 0; Round < 20; ++Round)
+	{
+		std::string Text;
+		const int32 NumLines = 20 + static_cast<int32>(Random() % 60);
+		for (int32 Line = 0; Line < NumLines; ++Line)
+		{
+			const std::string Keyword = Pick(Keywords);
+			Text += Keyword;
+			const bool bFace = Keyword[0] == 'f' || Keyword[0] == 'F';
+			const int32 NumTokens = static_cast<int32>(Random() % 6);
+			for (int32 Token = 0; Token < NumTokens; ++Token)
+			{
+				Text += Random() % 5 == 0 ? "\t" : " ";
+				Text += bFace ? Pick(Corners) : Pick(Reals);
+				if (Random() % 25 == 0)
+				{
+					Text += std::string(1, '\0') + "7";
+				}
+			}
+			const int32 End = static_cast<int32>(Random() % 4);
+			Text += End == 0 ? "\r\n" : (End == 1 ? "\n" : (End == 2 ? "\r" : " \r\n"));
+		}
+		std::vector<uint8> Wide = {0xFF, 0xFE};
+		for (char Char : Text)
+		{
+			Wide.push_back(static_cast<uint8>(Char));
+			Wide.push_back(0);
+		}
+		Temp.WriteBytes("wide.obj", Wide);
+		for (bool bYUp : {false, true})
+		{
+			FMeshData FromBytes = LoadText(Text, bYUp), FromWide;
+			ASSERT_TRUE(Lib::LoadMeshDataFromObj(Temp.Dir(), FString("wide"), FromWide, bYUp));
+			ASSERT_EQ(FromBytes.Verts.Num(), FromWide.Verts.Num()) << Round;
+			for (int32 Index = 0; Index < FromBytes.Verts.Num(); ++Index)
+			{
+				// Compared bit for bit, so that NaNs and signed zeros count too.
+				ASSERT_EQ(std::memcmp(&FromBytes.Verts[Index], &FromWide.Verts[Index], sizeof(FVector)), 0) << Round << " vertex " << Index;
+			}
+			ASSERT_EQ(FromBytes.Normals.Num(), FromWide.Normals.Num()) << Round;
+			for (int32 Index = 0; Index < FromBytes.Normals.Num(); ++Index)
+			{
+				ASSERT_EQ(std::memcmp(&FromBytes.Normals[Index], &FromWide.Normals[Index], sizeof(FVector)), 0) << Round << " normal " << Index;
+			}
+			ASSERT_EQ(FromBytes.UVs.Num(), FromWide.UVs.Num()) << Round;
+			for (int32 Index = 0; Index < FromBytes.UVs.Num(); ++Index)
+			{
+				ASSERT_EQ(std::memcmp(&FromBytes.UVs[Index], &FromWide.UVs[Index], sizeof(FVector2D)), 0) << Round << " uv " << Index;
+			}
+			ASSERT_EQ(FromBytes.Tris, FromWide.Tris) << Round;
+		}
+	}
+}
+
+// A mesh saved under an ASCII name and under a name with a non-ASCII letter (which is written as
+// UTF-16) holds the same text, coordinates printed as "%f" prints them.
+TEST_F(ObjFiles, AsciiAndWideSavesHoldTheSameText)
+{
+	FMeshData Mesh = RandomMesh(300, 400, 5);
+	std::mt19937 Random(8);
+	for (int32 Index = 0; Index < 60; ++Index)
+	{
+		// Magnitudes from tiny to huge, halves at the sixth place, and the values "%f" spells out.
+		const float Special[] = {1e-7f, -4.9999997e-7f, 0.0000005f, 123456.7890625f, 3.4e38f, -1e30f, 0.1234565f, -0.f, INFINITY, -INFINITY, NAN};
+		Mesh.Verts[static_cast<int32>(Random() % 300)].X = Special[Index % std::size(Special)];
+		Mesh.Verts[static_cast<int32>(Random() % 300)].Z = std::ldexp(static_cast<float>(Random() % 100000) - 50000.f, static_cast<int>(Random() % 60) - 40);
+	}
+	Lib::SaveMeshDataAsObj(Temp.Dir(), FString("plain"), Mesh, false);
+	Lib::SaveMeshDataAsObj(Temp.Dir(), FString(u"pl\u00e4in"), Mesh, false);
+	const std::string Plain = AsText(Temp.ReadBytes("plain.obj"));
+	const std::vector<uint8> WideBytes = Temp.ReadBytes("pl\xC3\xA4in.obj");
+	ASSERT_GE(WideBytes.size(), 2u);
+	ASSERT_EQ(WideBytes[0], 0xFF);
+	std::string Narrowed;
+	for (size_t Index = 2; Index + 1 < WideBytes.size(); Index += 2)
+	{
+		const uint32 Unit = WideBytes[Index] | (WideBytes[Index + 1] << 8);
+		Narrowed += Unit == 0xE4 ? std::string("\xC3\xA4") : std::string(1, static_cast<char>(Unit));
+	}
+	const size_t Group = Plain.rfind("g plain\r\n");
+	ASSERT_NE(Group, std::string::npos);
+	EXPECT_EQ(Narrowed, Plain.substr(0, Group) + "g pl\xC3\xA4in\r\n" + Plain.substr(Group + 9));
+	// Every position line prints its coordinates as the C library does.
+	const std::vector<std::string> All = Lines(Plain);
+	for (int32 Index = 0; Index < Mesh.Verts.Num(); ++Index)
+	{
+		const FVector& V = Mesh.Verts[Index];
+		ASSERT_EQ(All[1 + Index], "v " + ReferenceCoordinate(V.X) + " " + ReferenceCoordinate(V.Y) + " " + ReferenceCoordinate(V.Z)) << Index;
+	}
+}
+
 TEST_F(ObjFiles, FailedLoadsLeaveTheRecordAlone)
 {
 	FMeshData Original = Triangle(true, true);

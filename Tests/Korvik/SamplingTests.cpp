@@ -1,7 +1,9 @@
 // Random points on triangles and surfaces, and weighted choices.
 #include "KorvikBPLibrary.h"
 #include "KorvikTestHelpers.h"
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstdlib>
 
 namespace
@@ -105,6 +107,99 @@ TEST(WeightedRandom, ZeroAndNegativeWeights)
 	std::srand(5);
 	EXPECT_EQ(UKorvikBPLibrary::WeightedRandom(AllNegative, 0), 0);
 	EXPECT_EQ(std::rand(), Next);
+}
+
+namespace
+{
+// The walk over a weight map in slot order, as the library defines the choice: the reference the
+// faster search must match key for key.
+int32 ReferenceWalk(const TMap<int32, int32>& Map, int64_t Target)
+{
+	for (const auto& Pair : Map)
+	{
+		if (Pair.Key < 0)
+		{
+			continue;
+		}
+		if (Target < Pair.Value)
+		{
+			return Pair.Key;
+		}
+		Target -= Pair.Value;
+	}
+	return 0;
+}
+} // namespace
+
+// Random maps (holes in the slots from removals, zero and negative weights, a few huge ones), drawn
+// by seed and by the C generator, with changes between draws: every draw names the key the walk
+// names, including the draws past the total that run out.
+TEST(WeightedRandom, SearchMatchesTheWalkOnRandomMaps)
+{
+	uint32 State = 2024;
+	const auto Next = [&State](uint32 Range) {
+		State = State * 1664525u + 1013904223u;
+		return static_cast<int32>((State >> 8) % Range);
+	};
+	for (int32 Round = 0; Round < 12; ++Round)
+	{
+		TMap<int32, int32> Map;
+		const int32 Size = Round < 2 ? 5 + Round : 80 + Next(400);
+		for (int32 Entry = 0; Entry < Size; ++Entry)
+		{
+			const int32 Kind = Next(10);
+			const int32 Weight = Kind == 0 ? 0 : (Kind == 1 ? -Next(50) : (Kind == 2 && Round % 3 == 0 ? 0x3FFFFFFF : Next(100)));
+			Map.Add(Next(5000) * 3, Weight);
+			if (Next(6) == 0)
+			{
+				TArray<int32> Keys;
+				Map.GetKeys(Keys);
+				Map.Remove(Keys[static_cast<int32>(Next(static_cast<uint32>(Keys.Num())))]);
+			}
+		}
+		UKorvikBPLibrary::WeightedRandom(Map, 1); // adds the bookkeeping keys
+		const int64_t Total = *std::as_const(Map).Find(-1);
+		for (int32 Draw = 0; Draw < 60; ++Draw)
+		{
+			// Seeds past the total and past the sum of positive weights run out of the walk.
+			const int32 Seed = 1 + Next(static_cast<uint32>(std::max<int64_t>(Total, 1) + 200));
+			ASSERT_EQ(UKorvikBPLibrary::WeightedRandom(Map, Seed), ReferenceWalk(Map, Seed)) << Round << " seed " << Seed;
+			std::srand(static_cast<unsigned>(Draw + 1));
+			const int32 Drawn = UKorvikBPLibrary::WeightedRandom(Map, 0);
+			std::srand(static_cast<unsigned>(Draw + 1));
+			int64_t Target = 0;
+			if (Total > 0)
+			{
+				const float Fraction = static_cast<float>(std::rand() & 0x7FFF) * 3.0518509447574615e-05f;
+				Target = std::min<int64_t>(static_cast<int64_t>(Fraction * static_cast<float>(Total)), Total - 1);
+			}
+			ASSERT_EQ(Drawn, ReferenceWalk(Map, Target)) << Round << " draw " << Draw;
+			// Change the map now and then: a weight through Add, a removal, a weight through Find.
+			if (Draw % 15 == 7)
+			{
+				TArray<int32> Keys;
+				Map.GetKeys(Keys);
+				const int32 Key = Keys[static_cast<int32>(Next(static_cast<uint32>(Keys.Num())))];
+				if (Key >= 0)
+				{
+					switch ((Draw / 15) % 3)
+					{
+					case 0: Map.Add(Key, Next(300)); break;
+					case 1: Map.Remove(Key); break;
+					default: *Map.Find(Key) += 1000; break;
+					}
+				}
+			}
+		}
+		// A copy is searched as itself, and so is a map rebuilt in the place of another.
+		TMap<int32, int32> Copy = Map;
+		*Copy.Find(Copy.begin()->Key) -= 7;
+		for (int32 Seed = 1; Seed < 400; Seed += 37)
+		{
+			ASSERT_EQ(UKorvikBPLibrary::WeightedRandom(Copy, Seed), ReferenceWalk(Copy, Seed));
+			ASSERT_EQ(UKorvikBPLibrary::WeightedRandom(Map, Seed), ReferenceWalk(Map, Seed));
+		}
+	}
 }
 
 TEST(WeightedTriMap, WeightsAreScaledAreas)

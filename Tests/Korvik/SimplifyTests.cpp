@@ -184,3 +184,41 @@ TEST(SimplifyAndReduce, BadInputNeverCrashes)
 		}
 	}
 }
+// Small targets stop at the first count the mesh takes at or below the target: the simplifier's
+// last steps fold a small closed mesh flat, and its doubled faces are refused, which used to take a
+// cube asked for 2 down to 1 triangle and one asked for 1 (or a tetrahedron asked for 1) to nothing.
+TEST(SimplifyMeshData, SmallTargetsStopAtTheFirstCountAtOrBelowAndNeverAtNothing)
+{
+	FMeshData Tetrahedron;
+	Tetrahedron.Verts = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+	Tetrahedron.Tris = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+	const FMeshData Cube = KorvikTestShapes::Box(FVector(0, 0, 0), FVector(1, 1, 1));
+	struct FCase
+	{
+		const FMeshData* Mesh;
+		int32 Target;
+		int32 Expected;
+	};
+	// The cube has no valid state between 6 triangles and a flat pair, so 5 and 4 give the pair.
+	const FCase Cases[] = {{&Cube, 8, 8}, {&Cube, 6, 6}, {&Cube, 5, 2}, {&Cube, 4, 2}, {&Cube, 3, 2}, {&Cube, 2, 2}, {&Cube, 1, 1}, {&Cube, 0, 1},
+		{&Tetrahedron, 3, 1}, {&Tetrahedron, 2, 1}, {&Tetrahedron, 1, 1}, {&Tetrahedron, 0, 1}};
+	for (const FCase& Case : Cases)
+	{
+		FMeshData Input = *Case.Mesh;
+		const FMeshData Result = UKorvikBPLibrary::SimplifyMeshData(Input, Case.Target, 0.f);
+		EXPECT_EQ(Result.Tris.Num() / 3, Case.Expected) << Case.Mesh->Tris.Num() / 3 << " asked for " << Case.Target;
+		EXPECT_TRUE(IsSoup(Result));
+	}
+	// Every small target of small closed and open meshes leaves something, at most the target; an
+	// open grid keeps its border, so asked for one triangle it gives the two of its outline.
+	for (FMeshData Mesh : {KorvikTestShapes::UVSphere(8, 4), Grid(3), KorvikTestShapes::Torus(6, 4)})
+	{
+		const int32 NumTris = Mesh.Tris.Num() / 3;
+		for (int32 Target = 1; Target < NumTris; ++Target)
+		{
+			const int32 Got = UKorvikBPLibrary::SimplifyMeshData(Mesh, Target, 0.f).Tris.Num() / 3;
+			EXPECT_GT(Got, 0) << NumTris << " asked for " << Target;
+			EXPECT_LE(Got, std::max(Target, 2)) << NumTris << " asked for " << Target;
+		}
+	}
+}

@@ -2,8 +2,13 @@
 // TMap: elements live in numbered slots that are walked in ascending order. A removal frees its slot,
 // and the next insertion reuses the most recently freed slot first; replacing a present key keeps its
 // slot; copying reproduces the slot layout, free slots and their reuse order included. Lookup hashes
-// into a power-of-two number of buckets with a chain per bucket.
+// into a power-of-two number of buckets with a chain per bucket. The bucket takes every bit of the
+// hash, the high ones folded onto the low ones, so that hashes which differ only in their high bits
+// (keys made of raw float bits) still spread, while hashes that count up keep neighbouring keys in
+// neighbouring buckets; the walk never depends on the buckets.
 #include "Array.h"
+#include <atomic>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -16,6 +21,14 @@ inline uint32 GetTypeHash(const void* Ptr)
 	const uint64 Bits = reinterpret_cast<uint64>(Ptr) >> 4;
 	return static_cast<uint32>(Bits) ^ static_cast<uint32>(Bits >> 32);
 }
+
+// The hash the map files a key by: its GetTypeHash unless the key type gives the map one of its
+// own (a registered hash can be weak for the map's use while other code relies on its values).
+template <typename KeyType>
+struct TMapKeyHash
+{
+	static uint32 Hash(const KeyType& Key) { return GetTypeHash(Key); }
+};
 
 template <typename KeyType, typename ValueType>
 struct TPair
@@ -33,8 +46,24 @@ public:
 	using ElementType = TPair<KeyType, ValueType>;
 
 	TMap() = default;
-	TMap(const TMap&) = default;
-	TMap& operator=(const TMap&) = default;
+	// A copy is another map: it has an identity of its own.
+	TMap(const TMap& Other)
+		: Slots(Other.Slots), Buckets(Other.Buckets), BucketBits(Other.BucketBits), FirstFree(Other.FirstFree), NumElements(Other.NumElements)
+	{
+	}
+	TMap& operator=(const TMap& Other)
+	{
+		if (this != &Other)
+		{
+			Slots = Other.Slots;
+			Buckets = Other.Buckets;
+			BucketBits = Other.BucketBits;
+			FirstFree = Other.FirstFree;
+			NumElements = Other.NumElements;
+			Touch();
+		}
+		return *this;
+	}
 	TMap(TMap&& Other) noexcept { MoveFrom(Other); }
 	TMap& operator=(TMap&& Other) noexcept
 	{
@@ -46,6 +75,12 @@ public:
 	}
 
 	int32 Num() const { return NumElements; }
+
+	// Together they name the map's contents: the identity is never shared by two maps of a run, and
+	// the revision moves on with every call that changes the map or hands out a way to change it
+	// (a mutable value or iterator). Code that keeps results derived from a map checks both.
+	uint64 GetIdentity() const { return Identity; }
+	uint64 GetRevision() const { return Revision; }
 	bool IsEmpty() const { return NumElements == 0; }
 
 	// Adds or replaces; a present key keeps its slot and takes the new key and value.
@@ -54,29 +89,31 @@ public:
 	ValueType& Add(const KeyType& Key) { return Emplace(KeyType(Key), ValueType()); }
 	ValueType& Emplace(KeyType&& Key, ValueType&& Value)
 	{
-		const uint32 Hash = GetTypeHash(Key);
+		const uint32 Hash = TMapKeyHash<KeyType>::Hash(Key);
 		const int32 Existing = FindSlot(Key, Hash);
 		if (Existing != INDEX_NONE)
 		{
+			Touch();
 			ElementType& Element = *Slots[static_cast<size_t>(Existing)].Element;
 			Element.Key = std::move(Key);
 			Element.Value = std::move(Value);
 			return Element.Value;
 		}
-		const int32 SlotIndex = AllocateSlot();
-		FSlot& Slot = Slots[static_cast<size_t>(SlotIndex)];
-		Slot.Element.emplace(ElementType{std::move(Key), std::move(Value)});
-		Slot.HashValue = Hash;
-		++NumElements;
-		if (NumElements > static_cast<int32>(Buckets.size()))
+		return AddNew(std::move(Key), std::move(Value), Hash);
+	}
+
+	// The value of a present key, or Default added for it, with one lookup; bOutAdded tells which.
+	ValueType& FindOrAdd(const KeyType& Key, const ValueType& Default, bool& bOutAdded)
+	{
+		Touch();
+		const uint32 Hash = TMapKeyHash<KeyType>::Hash(Key);
+		const int32 Existing = FindSlot(Key, Hash);
+		bOutAdded = Existing == INDEX_NONE;
+		if (!bOutAdded)
 		{
-			Rehash(Buckets.empty() ? 8 : static_cast<int32>(Buckets.size()) * 2);
+			return Slots[static_cast<size_t>(Existing)].Element->Value;
 		}
-		else
-		{
-			LinkSlot(SlotIndex);
-		}
-		return Slot.Element->Value;
+		return AddNew(KeyType(Key), ValueType(Default), Hash);
 	}
 
 	ValueType& FindOrAdd(const KeyType& Key)
@@ -98,29 +135,39 @@ public:
 
 	ValueType* Find(const KeyType& Key)
 	{
-		const int32 SlotIndex = FindSlot(Key, GetTypeHash(Key));
+		Touch();
+		const int32 SlotIndex = FindSlot(Key, TMapKeyHash<KeyType>::Hash(Key));
 		return SlotIndex == INDEX_NONE ? nullptr : &Slots[static_cast<size_t>(SlotIndex)].Element->Value;
 	}
-	const ValueType* Find(const KeyType& Key) const { return const_cast<TMap*>(this)->Find(Key); }
+	const ValueType* Find(const KeyType& Key) const
+	{
+		const int32 SlotIndex = FindSlot(Key, TMapKeyHash<KeyType>::Hash(Key));
+		return SlotIndex == INDEX_NONE ? nullptr : &Slots[static_cast<size_t>(SlotIndex)].Element->Value;
+	}
 	ValueType& FindChecked(const KeyType& Key)
 	{
 		ValueType* Found = Find(Key);
 		check(Found != nullptr);
 		return *Found;
 	}
-	const ValueType& FindChecked(const KeyType& Key) const { return const_cast<TMap*>(this)->FindChecked(Key); }
+	const ValueType& FindChecked(const KeyType& Key) const
+	{
+		const ValueType* Found = Find(Key);
+		check(Found != nullptr);
+		return *Found;
+	}
 	ValueType FindRef(const KeyType& Key) const
 	{
 		const ValueType* Found = Find(Key);
 		return Found ? *Found : ValueType();
 	}
-	bool Contains(const KeyType& Key) const { return FindSlot(Key, GetTypeHash(Key)) != INDEX_NONE; }
+	bool Contains(const KeyType& Key) const { return FindSlot(Key, TMapKeyHash<KeyType>::Hash(Key)) != INDEX_NONE; }
 	ValueType& operator[](const KeyType& Key) { return FindChecked(Key); }
 	const ValueType& operator[](const KeyType& Key) const { return FindChecked(Key); }
 
 	int32 Remove(const KeyType& Key)
 	{
-		const int32 SlotIndex = FindSlot(Key, GetTypeHash(Key));
+		const int32 SlotIndex = FindSlot(Key, TMapKeyHash<KeyType>::Hash(Key));
 		if (SlotIndex == INDEX_NONE)
 		{
 			return 0;
@@ -130,7 +177,7 @@ public:
 	}
 	bool RemoveAndCopyValue(const KeyType& Key, ValueType& OutValue)
 	{
-		const int32 SlotIndex = FindSlot(Key, GetTypeHash(Key));
+		const int32 SlotIndex = FindSlot(Key, TMapKeyHash<KeyType>::Hash(Key));
 		if (SlotIndex == INDEX_NONE)
 		{
 			return false;
@@ -150,6 +197,7 @@ public:
 	// Releases every slot: the next insertion starts again at the first slot.
 	void Empty(int32 ExpectedNum = 0)
 	{
+		Touch();
 		std::vector<FSlot>().swap(Slots);
 		std::vector<int32>().swap(Buckets);
 		FirstFree = INDEX_NONE;
@@ -200,6 +248,21 @@ public:
 	// Slot-level view, for tests and for code that must reproduce the walk.
 	int32 GetMaxIndex() const { return static_cast<int32>(Slots.size()); }
 	bool IsValidSlot(int32 Index) const { return Index >= 0 && Index < GetMaxIndex() && Slots[static_cast<size_t>(Index)].Element.has_value(); }
+	// The most elements that share one bucket, for tests of how keys spread.
+	int32 GetLongestChain() const
+	{
+		int32 Longest = 0;
+		for (const int32 Head : Buckets)
+		{
+			int32 Length = 0;
+			for (int32 Index = Head; Index != INDEX_NONE; Index = Slots[static_cast<size_t>(Index)].Next)
+			{
+				++Length;
+			}
+			Longest = std::max(Longest, Length);
+		}
+		return Longest;
+	}
 
 	template <bool bConst>
 	class TBaseIterator
@@ -243,9 +306,17 @@ public:
 	using TIterator = TBaseIterator<false>;
 	using TConstIterator = TBaseIterator<true>;
 
-	TIterator CreateIterator() { return TIterator(*this, 0); }
+	TIterator CreateIterator()
+	{
+		Touch();
+		return TIterator(*this, 0);
+	}
 	TConstIterator CreateConstIterator() const { return TConstIterator(*this, 0); }
-	TIterator begin() { return TIterator(*this, 0); }
+	TIterator begin()
+	{
+		Touch();
+		return TIterator(*this, 0);
+	}
 	TIterator end() { return TIterator(*this, GetMaxIndex()); }
 	TConstIterator begin() const { return TConstIterator(*this, 0); }
 	TConstIterator end() const { return TConstIterator(*this, GetMaxIndex()); }
@@ -269,6 +340,25 @@ public:
 	}
 
 private:
+	ValueType& AddNew(KeyType&& Key, ValueType&& Value, uint32 Hash)
+	{
+		Touch();
+		const int32 SlotIndex = AllocateSlot();
+		FSlot& Slot = Slots[static_cast<size_t>(SlotIndex)];
+		Slot.Element.emplace(ElementType{std::move(Key), std::move(Value)});
+		Slot.HashValue = Hash;
+		++NumElements;
+		if (NumElements > static_cast<int32>(Buckets.size()))
+		{
+			Rehash(Buckets.empty() ? 8 : static_cast<int32>(Buckets.size()) * 2);
+		}
+		else
+		{
+			LinkSlot(SlotIndex);
+		}
+		return Slot.Element->Value;
+	}
+
 	struct FSlot
 	{
 		std::optional<ElementType> Element;
@@ -278,8 +368,11 @@ private:
 
 	void MoveFrom(TMap& Other)
 	{
+		Touch();
+		Other.Touch();
 		Slots = std::move(Other.Slots);
 		Buckets = std::move(Other.Buckets);
+		BucketBits = Other.BucketBits;
 		FirstFree = Other.FirstFree;
 		NumElements = Other.NumElements;
 		Other.Slots.clear();
@@ -294,7 +387,7 @@ private:
 		{
 			return INDEX_NONE;
 		}
-		for (int32 Index = Buckets[Hash & (Buckets.size() - 1)]; Index != INDEX_NONE; Index = Slots[static_cast<size_t>(Index)].Next)
+		for (int32 Index = Buckets[BucketOf(Hash)]; Index != INDEX_NONE; Index = Slots[static_cast<size_t>(Index)].Next)
 		{
 			const FSlot& Slot = Slots[static_cast<size_t>(Index)];
 			if (Slot.HashValue == Hash && Slot.Element->Key == Key)
@@ -321,15 +414,16 @@ private:
 	void LinkSlot(int32 Index)
 	{
 		FSlot& Slot = Slots[static_cast<size_t>(Index)];
-		int32& Head = Buckets[Slot.HashValue & (Buckets.size() - 1)];
+		int32& Head = Buckets[BucketOf(Slot.HashValue)];
 		Slot.Next = Head;
 		Head = Index;
 	}
 
 	void RemoveSlot(int32 Index)
 	{
+		Touch();
 		FSlot& Slot = Slots[static_cast<size_t>(Index)];
-		int32* Link = &Buckets[Slot.HashValue & (Buckets.size() - 1)];
+		int32* Link = &Buckets[BucketOf(Slot.HashValue)];
 		while (*Link != Index)
 		{
 			Link = &Slots[static_cast<size_t>(*Link)].Next;
@@ -341,9 +435,25 @@ private:
 		--NumElements;
 	}
 
+	// The hash folded in steps of the bucket bits, so every bit of it picks the bucket.
+	size_t BucketOf(uint32 Hash) const
+	{
+		uint32 Folded = Hash;
+		for (uint32 Shift = BucketBits; Shift < 32; Shift += BucketBits)
+		{
+			Folded ^= Hash >> Shift;
+		}
+		return Folded & (Buckets.size() - 1);
+	}
+
 	void Rehash(int32 NumBuckets)
 	{
 		Buckets.assign(static_cast<size_t>(NumBuckets), INDEX_NONE);
+		BucketBits = 0;
+		while ((size_t(1) << BucketBits) < Buckets.size())
+		{
+			++BucketBits;
+		}
 		for (int32 Index = 0; Index < GetMaxIndex(); ++Index)
 		{
 			if (Slots[static_cast<size_t>(Index)].Element.has_value())
@@ -353,10 +463,20 @@ private:
 		}
 	}
 
+	void Touch() { ++Revision; }
+	static uint64 NewIdentity()
+	{
+		static std::atomic<uint64> Source{0};
+		return Source.fetch_add(1, std::memory_order_relaxed) + 1;
+	}
+
 	std::vector<FSlot> Slots;
 	std::vector<int32> Buckets;
+	uint32 BucketBits = 3; // log2 of the bucket count
 	int32 FirstFree = INDEX_NONE;
 	int32 NumElements = 0;
+	uint64 Identity = NewIdentity();
+	uint64 Revision = 0;
 };
 
 template <typename T>

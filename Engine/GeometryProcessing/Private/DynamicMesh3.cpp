@@ -321,6 +321,45 @@ EMeshResult FDynamicMesh3::RemoveTriangle(int TriangleID, bool bRemoveIsolatedVe
 	return EMeshResult::Ok;
 }
 
+void FDynamicMesh3::RemoveAllTriangles()
+{
+	for (int TriangleID = 0; TriangleID < static_cast<int>(TriangleRefCounts.size()); ++TriangleID)
+	{
+		if (TriangleRefCounts[TriangleID] < 0)
+		{
+			continue;
+		}
+		// An edge is freed with the last of its triangles to go, in the order the one-by-one
+		// removal frees it.
+		const FIndex3i TriEdges = TriangleEdges[TriangleID];
+		for (int i = 0; i < 3; ++i)
+		{
+			const FEdge& Edge = Edges[TriEdges[i]];
+			const int Other = Edge.Tri.A == TriangleID ? Edge.Tri.B : Edge.Tri.A;
+			if (Other == InvalidID || Other < TriangleID)
+			{
+				EdgeRefCounts[TriEdges[i]] = -1;
+				FreeEdges.push_back(TriEdges[i]);
+				--EdgeCountValue;
+			}
+		}
+		if (AttributeSet)
+		{
+			AttributeSet->OnRemoveTriangle(TriangleID);
+		}
+		TriangleRefCounts[TriangleID] = -1;
+		FreeTriangles.push_back(TriangleID);
+		--TriangleCountValue;
+		const FIndex3i Tri = Triangles[TriangleID];
+		for (int i = 0; i < 3; ++i)
+		{
+			--VertexRefCounts[Tri[i]];
+		}
+	}
+	std::fill(VertexFirstEdge.begin(), VertexFirstEdge.end(), InvalidID);
+	std::fill(VertexEdgeCounts.begin(), VertexEdgeCounts.end(), 0);
+}
+
 EMeshResult FDynamicMesh3::ReverseTriOrientation(int TriangleID)
 {
 	if (!IsTriangle(TriangleID))

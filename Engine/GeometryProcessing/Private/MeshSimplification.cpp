@@ -3,9 +3,10 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
-#include <queue>
+#include <cstdint>
 
 namespace Geometry
 {
@@ -82,16 +83,7 @@ std::vector<float> MakeFloatPositions(const FCompactMesh& Compact)
 void WriteTriangles(FDynamicMesh3& Mesh, const FCompactMesh& Compact, const unsigned int* Indices, size_t IndexCount,
 	const std::vector<int>& Groups)
 {
-	std::vector<int> OldTriangles;
-	OldTriangles.reserve(Mesh.TriangleCount());
-	for (int TriangleID : Mesh.TriangleIndicesItr())
-	{
-		OldTriangles.push_back(TriangleID);
-	}
-	for (int TriangleID : OldTriangles)
-	{
-		Mesh.RemoveTriangle(TriangleID, false);
-	}
+	Mesh.RemoveAllTriangles();
 	for (size_t i = 0; i + 2 < IndexCount; i += 3)
 	{
 		Mesh.AppendTriangle(Compact.VertexIDs[Indices[i]], Compact.VertexIDs[Indices[i + 1]], Compact.VertexIDs[Indices[i + 2]],
@@ -124,6 +116,98 @@ std::vector<int> GroupsForNewTriangles(const FCompactMesh& Compact, const unsign
 
 } // namespace
 
+namespace
+{
+// The error-bounded simplifier to a count of indices, then, when it cannot get there, the clustering
+// fallback on its result, widened until it leaves something.
+std::vector<unsigned int> SimplifyIndices(const std::vector<unsigned int>& Indices, const std::vector<float>& Floats, size_t TargetIndices,
+	unsigned int Options, bool bAllowClusteringFallback)
+{
+	// The error bound is the whole size of the mesh: the count is what the caller asks for.
+	std::vector<unsigned int> Simplified(Indices.size());
+	const size_t NumVertices = Floats.size() / 3;
+	size_t Count = meshopt_simplify(Simplified.data(), Indices.data(), Indices.size(), Floats.data(), NumVertices, sizeof(float) * 3, TargetIndices,
+		1.0f, Options, nullptr);
+	Simplified.resize(Count);
+	if (Count > TargetIndices && bAllowClusteringFallback)
+	{
+		// The clustering can overshoot to nothing for tiny targets; widen the request until it
+		// leaves something.
+		std::vector<unsigned int> Clustered(Count);
+		for (size_t Ask = TargetIndices; Ask <= Count; Ask *= 2)
+		{
+			const size_t Got = meshopt_simplifySloppy(Clustered.data(), Simplified.data(), Simplified.size(), Floats.data(), NumVertices,
+				sizeof(float) * 3, Ask, 1.0f, nullptr);
+			if (Got > 0)
+			{
+				Clustered.resize(Got);
+				Simplified.swap(Clustered);
+				break;
+			}
+		}
+	}
+	return Simplified;
+}
+
+// How many of the triangles a mesh without triangles would take, in order, by the mesh's rules:
+// no repeated corner, no third triangle on an edge, no second triangle on the same three vertices.
+int CountAcceptedTriangles(const std::vector<unsigned int>& Indices)
+{
+	std::vector<std::pair<uint64_t, int>> EdgeUses; // small lists only: searched linearly
+	std::vector<std::array<unsigned int, 3>> Kept;
+	const auto EdgeKey = [](unsigned int A, unsigned int B) { return (static_cast<uint64_t>(std::min(A, B)) << 32) | std::max(A, B); };
+	const auto Uses = [&EdgeUses](uint64_t Key) {
+		for (const auto& Entry : EdgeUses)
+		{
+			if (Entry.first == Key)
+			{
+				return Entry.second;
+			}
+		}
+		return 0;
+	};
+	for (size_t i = 0; i + 2 < Indices.size(); i += 3)
+	{
+		const unsigned int T[3] = {Indices[i], Indices[i + 1], Indices[i + 2]};
+		if (T[0] == T[1] || T[1] == T[2] || T[0] == T[2])
+		{
+			continue;
+		}
+		bool bRefused = false;
+		for (int k = 0; k < 3 && !bRefused; ++k)
+		{
+			bRefused = Uses(EdgeKey(T[k], T[(k + 1) % 3])) >= 2;
+		}
+		std::array<unsigned int, 3> Sorted = {T[0], T[1], T[2]};
+		std::sort(Sorted.begin(), Sorted.end());
+		bRefused = bRefused || std::find(Kept.begin(), Kept.end(), Sorted) != Kept.end();
+		if (bRefused)
+		{
+			continue;
+		}
+		Kept.push_back(Sorted);
+		for (int k = 0; k < 3; ++k)
+		{
+			const uint64_t Key = EdgeKey(T[k], T[(k + 1) % 3]);
+			auto Found = std::find_if(EdgeUses.begin(), EdgeUses.end(), [Key](const auto& Entry) { return Entry.first == Key; });
+			if (Found == EdgeUses.end())
+			{
+				EdgeUses.push_back({Key, 1});
+			}
+			else
+			{
+				++Found->second;
+			}
+		}
+	}
+	return static_cast<int>(Kept.size());
+}
+
+// Targets up to this count are checked against what the mesh accepts: the simplifier's last steps
+// can fold a small mesh flat, and the doubled faces it leaves are refused.
+constexpr int SmallTarget = 64;
+} // namespace
+
 int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
 {
 	if (!Mesh)
@@ -138,28 +222,52 @@ int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
 	const FCompactMesh Compact = MakeCompact(*Mesh, bMergeCoincidentVertices);
 	const std::vector<float> Floats = MakeFloatPositions(Compact);
 	const size_t TargetIndices = static_cast<size_t>(Target) * 3;
-
-	// The error bound is the whole size of the mesh: the count is what the caller asks for.
-	std::vector<unsigned int> Simplified(Compact.Indices.size());
 	const unsigned int Options = bKeepBorderShape ? meshopt_SimplifyLockBorder : 0;
-	size_t Count = meshopt_simplify(Simplified.data(), Compact.Indices.data(), Compact.Indices.size(), Floats.data(),
-		Compact.Positions.size(), sizeof(float) * 3, TargetIndices, 1.0f, Options, nullptr);
-	Simplified.resize(Count);
+	std::vector<unsigned int> Simplified = SimplifyIndices(Compact.Indices, Floats, TargetIndices, Options, bAllowClusteringFallback);
 
-	if (Count > TargetIndices && bAllowClusteringFallback)
+	if (Target <= SmallTarget)
 	{
-		// The clustering can overshoot to nothing for tiny targets; widen the request until it
-		// leaves something.
-		std::vector<unsigned int> Clustered(Count);
-		for (size_t Ask = TargetIndices; Ask <= Count; Ask *= 2)
+		// When refused faces take a small result below the target, or to nothing, the requests
+		// above the target are tried in turn: the first that the mesh takes at or below the target
+		// with more triangles wins, and a request that leaves more than the target ends the search.
+		// With nothing at or below the target, the fewest triangles above it; never nothing.
+		int Accepted = CountAcceptedTriangles(Simplified);
+		if (Accepted == 0 || (Accepted < Target && static_cast<size_t>(Accepted) * 3 < Simplified.size()))
 		{
-			const size_t Got = meshopt_simplifySloppy(Clustered.data(), Simplified.data(), Simplified.size(), Floats.data(),
-				Compact.Positions.size(), sizeof(float) * 3, Ask, 1.0f, nullptr);
-			if (Got > 0)
+			const int NumTriangles = static_cast<int>(Compact.Indices.size() / 3);
+			const int Widest = std::min(NumTriangles - 1, 4 * Target + 16);
+			// The search runs on the mesh simplified to its widest request, so that each try is cheap.
+			const std::vector<unsigned int> Start = Widest < NumTriangles - 1
+				? SimplifyIndices(Compact.Indices, Floats, static_cast<size_t>(Widest) * 3, Options, bAllowClusteringFallback)
+				: Compact.Indices;
+			std::vector<unsigned int> Above;
+			int AboveAccepted = 0;
+			for (int Ask = Target + 1; Ask <= Widest + 1; ++Ask)
 			{
-				Clustered.resize(Got);
-				Simplified.swap(Clustered);
-				break;
+				std::vector<unsigned int> Tried = Ask <= Widest ? SimplifyIndices(Start, Floats, static_cast<size_t>(Ask) * 3, Options, bAllowClusteringFallback) : Start;
+				const int TriedAccepted = CountAcceptedTriangles(Tried);
+				if (TriedAccepted > Target)
+				{
+					Above.swap(Tried);
+					AboveAccepted = TriedAccepted;
+					break;
+				}
+				if (TriedAccepted > Accepted)
+				{
+					Accepted = TriedAccepted;
+					Simplified.swap(Tried);
+				}
+			}
+			if (Accepted == 0)
+			{
+				if (AboveAccepted > 0)
+				{
+					Simplified.swap(Above);
+				}
+				else
+				{
+					Simplified = Compact.Indices;
+				}
 			}
 		}
 	}
@@ -170,6 +278,117 @@ int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
 
 namespace
 {
+
+// The reduction's candidate edges, shortest first (ties by their vertex pair). Two kinds of
+// candidate never collapse anything, so with bSkipIdle they are not kept:
+// - a copy of a waiting candidate: the copies come out one after the other, and after the first
+//   either nothing changed or one of its ends is gone;
+// - a candidate with an end that a collapse removed: nothing moves onto a removed vertex again.
+// The heap is cleared of the second kind whenever it has doubled. The order of the candidates that
+// can collapse is the same either way. The candidates found at the start are sorted once; those
+// added on the way wait in a heap, and Take merges the two.
+class FCandidateQueue
+{
+public:
+	// Head holds each vertex's first corner, negative once the vertex has no triangle left.
+	FCandidateQueue(bool bInSkipIdle, const std::vector<int>& InHead) : bSkipIdle(bInSkipIdle), Head(InHead) {}
+
+	void Add(int A, int B, const std::vector<FVector3d>& Positions)
+	{
+		const uint64_t Pair = (static_cast<uint64_t>(static_cast<uint32_t>(A)) << 32) | static_cast<uint32_t>(B);
+		const FCandidate Candidate{(Positions[A] - Positions[B]).SquaredLength(), Pair};
+		if (!bTaking)
+		{
+			Initial.push_back(Candidate);
+			return;
+		}
+		Added.push_back(Candidate);
+		std::push_heap(Added.begin(), Added.end(), std::greater<FCandidate>());
+		if (bSkipIdle && Added.size() >= 2 * AddedAfterSweep)
+		{
+			SweepRemoved();
+		}
+	}
+
+	void StartTaking()
+	{
+		std::sort(Initial.begin(), Initial.end());
+		bTaking = true;
+	}
+
+	bool Take(int& OutA, int& OutB)
+	{
+		for (;;)
+		{
+			const bool bHaveInitial = NextInitial < Initial.size();
+			if (!bHaveInitial && Added.empty())
+			{
+				return false;
+			}
+			FCandidate Candidate;
+			if (bHaveInitial && (Added.empty() || !(Added.front() < Initial[NextInitial])))
+			{
+				Candidate = Initial[NextInitial++];
+			}
+			else
+			{
+				std::pop_heap(Added.begin(), Added.end(), std::greater<FCandidate>());
+				Candidate = Added.back();
+				Added.pop_back();
+			}
+			if (bSkipIdle && bHaveLast && Candidate.Pair == Last.Pair && !(Candidate < Last) && !(Last < Candidate))
+			{
+				continue;
+			}
+			Last = Candidate;
+			bHaveLast = true;
+			OutA = FirstOf(Candidate.Pair);
+			OutB = SecondOf(Candidate.Pair);
+			return true;
+		}
+	}
+
+private:
+	struct FCandidate
+	{
+		double SquaredLength = 0;
+		uint64_t Pair = 0; // first vertex in the high half, so pairs order as (A, B)
+		bool operator<(const FCandidate& Other) const
+		{
+			return SquaredLength < Other.SquaredLength || (!(Other.SquaredLength < SquaredLength) && Pair < Other.Pair);
+		}
+		bool operator>(const FCandidate& Other) const { return Other < *this; }
+	};
+
+	static int FirstOf(uint64_t Pair) { return static_cast<int>(static_cast<uint32_t>(Pair >> 32)); }
+	static int SecondOf(uint64_t Pair) { return static_cast<int>(static_cast<uint32_t>(Pair)); }
+
+	// Drops the waiting candidates with a removed end.
+	void SweepRemoved()
+	{
+		size_t Kept = 0;
+		for (const FCandidate& Candidate : Added)
+		{
+			if (Head[FirstOf(Candidate.Pair)] >= 0 && Head[SecondOf(Candidate.Pair)] >= 0)
+			{
+				Added[Kept++] = Candidate;
+			}
+		}
+		Added.resize(Kept);
+		std::make_heap(Added.begin(), Added.end(), std::greater<FCandidate>());
+		AddedAfterSweep = std::max<size_t>(Kept, 64);
+	}
+
+	bool bSkipIdle;
+	const std::vector<int>& Head;
+	bool bTaking = false;
+	std::vector<FCandidate> Initial;
+	size_t NextInitial = 0;
+	std::vector<FCandidate> Added;
+	size_t AddedAfterSweep = 64;
+	FCandidate Last;
+	bool bHaveLast = false;
+};
 
 // Working state of the planar reduction: triangles over compact vertices, with each vertex's
 // corners in a linked list so a collapse moves them without allocating.
@@ -192,6 +411,7 @@ public:
 		OriginalNormals.resize(NumTriangles);
 		Stamp.assign(NumVertices, 0);
 		EdgeUses.assign(NumVertices, 0);
+		BatchMark.assign(NumVertices, 0);
 		for (int Tri = 0; Tri < NumTriangles; ++Tri)
 		{
 			OriginalNormals[Tri] = Normal(Tri).Normalized();
@@ -207,13 +427,12 @@ public:
 
 	// Shortest edges first. A collapse queues the edges it creates; a pass that changed anything is
 	// followed by another over every edge, so collapses that became possible are not missed.
-	void Run()
+	void Run(bool bSkipIdleCandidates)
 	{
-		using FCandidate = std::pair<double, std::pair<int, int>>;
 		const int NumTriangles = static_cast<int>(Alive.size());
 		for (int Pass = 0; Pass < 16; ++Pass)
 		{
-			std::vector<FCandidate> Initial;
+			FCandidateQueue Queue(bSkipIdleCandidates, Head);
 			for (int Tri = 0; Tri < NumTriangles; ++Tri)
 			{
 				if (!Alive[Tri])
@@ -222,31 +441,41 @@ public:
 				}
 				for (int K = 0; K < 3; ++K)
 				{
-					const int A = Corner(Tri, K), B = Corner(Tri, (K + 1) % 3);
-					Initial.push_back({(Compact.Positions[A] - Compact.Positions[B]).SquaredLength(), {A, B}});
+					Queue.Add(Corner(Tri, K), Corner(Tri, (K + 1) % 3), Compact.Positions);
 				}
 			}
-			std::priority_queue<FCandidate, std::vector<FCandidate>, std::greater<FCandidate>> Queue(std::greater<FCandidate>(), std::move(Initial));
+			Queue.StartTaking();
 			bool bChanged = false;
-			while (!Queue.empty())
+			int U = 0, V = 0;
+			while (Queue.Take(U, V))
 			{
-				const auto [U, V] = Queue.top().second;
-				Queue.pop();
+				// Without a triangle at either end, or on the edge, neither direction can collapse.
+				if (bSkipIdleCandidates && (Head[U] < 0 || Head[V] < 0))
+				{
+					continue;
+				}
 				int Kept = -1;
-				if (TryCollapse(U, V))
+				bool bIsEdge = true;
+				if (TryCollapse(U, V, bIsEdge))
 				{
 					Kept = V;
 				}
-				else if (TryCollapse(V, U))
+				else if ((bIsEdge || !bSkipIdleCandidates) && TryCollapse(V, U, bIsEdge))
 				{
 					Kept = U;
 				}
 				if (Kept >= 0)
 				{
 					bChanged = true;
+					// Interior neighbours come twice, once per triangle on their edge.
+					++CurrentBatch;
 					for (int W : NewNeighbours)
 					{
-						Queue.push({(Compact.Positions[Kept] - Compact.Positions[W]).SquaredLength(), {Kept, W}});
+						if (!bSkipIdleCandidates || BatchMark[W] != CurrentBatch)
+						{
+							BatchMark[W] = CurrentBatch;
+							Queue.Add(Kept, W, Compact.Positions);
+						}
 					}
 				}
 			}
@@ -342,13 +571,15 @@ private:
 	}
 
 	// Removes U by moving its corners onto V, when every check passes.
-	bool TryCollapse(int U, int V)
+	// OutIsEdge turns false when U and V share no triangle (then neither way collapses).
+	bool TryCollapse(int U, int V, bool& OutIsEdge)
 	{
 		if (U == V || Head[U] < 0)
 		{
 			return false;
 		}
 		const int SharedTriangles = EdgeTriangleCount(U, V);
+		OutIsEdge = SharedTriangles > 0;
 		if (SharedTriangles == 0 || SharedTriangles > 2)
 		{
 			return false; // not an edge (any more), or not a manifold one
@@ -502,6 +733,8 @@ private:
 	std::vector<int> EdgeUses;     // per vertex, zero between uses
 	std::vector<int> Touched;
 	std::vector<int> NewNeighbours;
+	std::vector<unsigned int> BatchMark; // per vertex: the last batch of new candidates it was in
+	unsigned int CurrentBatch = 0;
 	static constexpr int MaxFan = 64;
 };
 
@@ -526,7 +759,7 @@ int FMeshSimplification::SimplifyToMinimalPlanar(double AngleToleranceDegrees, c
 		}
 	}
 	FPlanarReducer Reducer(Compact, AngleToleranceDegrees, bKeepBorderShape, EdgeFilter);
-	Reducer.Run();
+	Reducer.Run(bSkipIdleCandidates);
 	std::vector<unsigned int> Indices;
 	std::vector<int> Groups;
 	Reducer.CollectTriangles(Indices, Groups);

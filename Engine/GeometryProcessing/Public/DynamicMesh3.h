@@ -250,6 +250,10 @@ public:
 		return TriangleEdges[TriangleID];
 	}
 	EMeshResult RemoveTriangle(int TriangleID, bool bRemoveIsolatedVertices = true);
+	// Removes every triangle and edge and keeps the vertices: the state, free ids and their reuse
+	// order included, of removing the triangles one by one in ascending id order with
+	// bRemoveIsolatedVertices off, in one pass.
+	void RemoveAllTriangles();
 	// Turns the triangle over (swaps two corners); its edges keep their triangles.
 	EMeshResult ReverseTriOrientation(int TriangleID);
 	int FindTriangle(int A, int B, int C) const;

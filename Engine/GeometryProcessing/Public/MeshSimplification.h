@@ -30,6 +30,11 @@ public:
 	// the first of them. Off by default.
 	bool bMergeCoincidentVertices = false;
 
+	// The planar reduction passes over candidate edges that cannot collapse (repeats, and edges of
+	// removed vertices). Off, it takes every candidate as found: much slower on large flat regions,
+	// with the same result. On by default.
+	bool bSkipIdleCandidates = true;
+
 	// Reduces the mesh to at most TargetTriangleCount triangles (at least one is asked for).
 	// Vertices keep their positions and values; the triangles are new. Returns the count reached.
 	int SimplifyToTriangleCount(int TargetTriangleCount);

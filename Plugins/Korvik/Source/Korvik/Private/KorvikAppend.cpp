@@ -64,140 +64,204 @@ void UKorvikBPLibrary::AppendMeshData(FMeshData& A, FMeshData& B)
 	AppendAttribute(A.Colors, B.Colors, NumVertsA, NumVertsB, KorvikAttributes::PadColor);
 }
 
-void UKorvikBPLibrary::ApartMeshData(FMeshData& Data, TArray<FMeshData>& OutArr, float Tol)
+namespace
+{
+// The valid triangles filed by the cells of their corners; cells are numbered in the order their
+// corners first meet them.
+struct FFiledTriangles
+{
+	TArray<int32> TriPos;      // position in Tris of each filed triangle
+	TArray<int32> CornerCells; // three cell numbers per filed triangle
+	int32 NumCells = 0;
+};
+
+// A triangle whose corner names no vertex has no cell to go in and is left out.
+FFiledTriangles FileTrianglesInCells(const FMeshData& Data, float Tol)
 {
 	using namespace KorvikCells;
-	const int32 NumVerts = Data.Verts.Num();
-	const int32 NumEntries = Data.Tris.Num();
-
-	// Filing: number the cells in the order their corners first meet them. A triangle whose corner
-	// names no vertex has no cell to go in and is left out.
+	FFiledTriangles Filed;
 	TMap<FCoord, int32> CellIds;
-	TArray<int32> FiledTris;   // position in Data.Tris of each filed triangle
-	TArray<int32> CornerCells; // three cell numbers per filed triangle
 	TArray<int32> CellOfVertex;
-	CellOfVertex.Init(INDEX_NONE, NumVerts);
-	FiledTris.Reserve(NumEntries / 3);
-	CornerCells.Reserve(NumEntries / 3 * 3);
+	CellOfVertex.Init(INDEX_NONE, Data.Verts.Num());
+	Filed.TriPos.Reserve(Data.Tris.Num() / 3);
+	Filed.CornerCells.Reserve(Data.Tris.Num() / 3 * 3);
 	KorvikMesh::ForEachValidTriangle(Data, [&](int32 TriPos, const KorvikMesh::FTriCorners& Corners) {
-		FiledTris.Add(TriPos);
+		Filed.TriPos.Add(TriPos);
 		for (const int32 Corner : Corners.Index)
 		{
 			// A vertex's cell depends on its position only: look it up once per vertex.
 			int32& Id = CellOfVertex[Corner];
 			if (Id == INDEX_NONE)
 			{
-				const FCoord Cell = CellOf(Data.Verts[Corner], Tol);
-				const int32* Found = CellIds.Find(Cell);
-				Id = Found ? *Found : CellIds.Num();
-				if (!Found)
-				{
-					CellIds.Add(Cell, Id);
-				}
+				bool bNewCell = false;
+				Id = CellIds.FindOrAdd(CellOf(Data.Verts[Corner], Tol), CellIds.Num(), bNewCell);
 			}
-			CornerCells.Add(Id);
+			Filed.CornerCells.Add(Id);
 		}
 	});
-	const int32 NumCells = CellIds.Num();
-	const int32 NumFiled = FiledTris.Num();
-	if (NumFiled == 0)
+	Filed.NumCells = CellIds.Num();
+	return Filed;
+}
+
+// Per cell, the filed triangles with a corner in it, in filing order, as one flat list with an
+// offset per cell (a triangle with two corners in a cell is listed there twice).
+struct FCellTriangles
+{
+	TArray<int32> Start; // NumCells + 1 offsets into Tris
+	TArray<int32> Tris;
+};
+
+FCellTriangles ListTrianglesPerCell(const FFiledTriangles& Filed)
+{
+	FCellTriangles Lists;
+	Lists.Start.Init(0, Filed.NumCells + 1);
+	for (const int32 Cell : Filed.CornerCells)
+	{
+		++Lists.Start[Cell + 1];
+	}
+	for (int32 Cell = 0; Cell < Filed.NumCells; ++Cell)
+	{
+		Lists.Start[Cell + 1] += Lists.Start[Cell];
+	}
+	Lists.Tris.SetNum(Filed.CornerCells.Num());
+	TArray<int32> Fill = Lists.Start;
+	for (int32 Corner = 0, NumCorners = Filed.CornerCells.Num(); Corner < NumCorners; ++Corner)
+	{
+		Lists.Tris[Fill[Filed.CornerCells[Corner]]++] = Corner / 3;
+	}
+	return Lists;
+}
+
+// The cells of the piece that Start begins, appended to Walk: a breadth-first walk, neighbour
+// cells (the cells of every triangle with a corner in a cell) taken in filing order. The walk is
+// linear, so every piece is completed however long its chain of cells.
+void WalkPieceCells(int32 Start, const FFiledTriangles& Filed, const FCellTriangles& Lists, TArray<uint8>& CellTaken, TArray<int32>& Walk)
+{
+	const int32 WalkBegin = Walk.Num();
+	Walk.Add(Start);
+	CellTaken[Start] = 1;
+	for (int32 Next = WalkBegin; Next < Walk.Num(); ++Next)
+	{
+		const int32 Cell = Walk[Next];
+		for (int32 Entry = Lists.Start[Cell]; Entry < Lists.Start[Cell + 1]; ++Entry)
+		{
+			const int32* Corners = &Filed.CornerCells[Lists.Tris[Entry] * 3];
+			for (int32 Corner = 0; Corner < 3; ++Corner)
+			{
+				const int32 Neighbour = Corners[Corner];
+				if (!CellTaken[Neighbour])
+				{
+					CellTaken[Neighbour] = 1;
+					Walk.Add(Neighbour);
+				}
+			}
+		}
+	}
+}
+
+// Scratch that the pieces share, so that building one allocates only the piece itself.
+struct FPieceScratch
+{
+	TArray<uint8> TriTaken;      // per filed triangle
+	TArray<int32> PieceIndex;    // per vertex: its index in the piece that last took it
+	TArray<int32> PieceOfVertex; // per vertex: the number of that piece
+	TArray<int32> PieceTris;     // filed triangles of the piece being built, in order
+	TArray<int32> PieceVerts;    // its vertices in first-use order
+};
+
+// Each triangle once, at the first cell of the walk that holds it; vertices in first-use order
+// with whatever attribute entries they have.
+FMeshData BuildPiece(const FMeshData& Data, const FFiledTriangles& Filed, const FCellTriangles& Lists, const int32* WalkCells, int32 NumWalkCells,
+	int32 PieceNumber, FPieceScratch& Scratch)
+{
+	Scratch.PieceTris.Reset();
+	Scratch.PieceVerts.Reset();
+	for (int32 Next = 0; Next < NumWalkCells; ++Next)
+	{
+		const int32 Cell = WalkCells[Next];
+		for (int32 Entry = Lists.Start[Cell]; Entry < Lists.Start[Cell + 1]; ++Entry)
+		{
+			const int32 FiledTri = Lists.Tris[Entry];
+			if (Scratch.TriTaken[FiledTri])
+			{
+				continue;
+			}
+			Scratch.TriTaken[FiledTri] = 1;
+			Scratch.PieceTris.Add(FiledTri);
+			const int32* Corners = &Data.Tris[Filed.TriPos[FiledTri]];
+			for (int32 Corner = 0; Corner < 3; ++Corner)
+			{
+				const int32 Vertex = Corners[Corner];
+				if (Scratch.PieceOfVertex[Vertex] != PieceNumber)
+				{
+					Scratch.PieceOfVertex[Vertex] = PieceNumber;
+					Scratch.PieceIndex[Vertex] = Scratch.PieceVerts.Add(Vertex);
+				}
+			}
+		}
+	}
+
+	FMeshData Piece;
+	const int32 NumPieceVerts = Scratch.PieceVerts.Num();
+	Piece.Verts.Reserve(NumPieceVerts);
+	if (!Data.Normals.IsEmpty())
+	{
+		Piece.Normals.Reserve(NumPieceVerts);
+	}
+	if (!Data.UVs.IsEmpty())
+	{
+		Piece.UVs.Reserve(NumPieceVerts);
+	}
+	if (!Data.Colors.IsEmpty())
+	{
+		Piece.Colors.Reserve(NumPieceVerts);
+	}
+	for (const int32 Vertex : Scratch.PieceVerts)
+	{
+		KorvikAttributes::AddVertexWithAttributes(Piece, Data, Vertex);
+	}
+	Piece.Tris.SetNum(Scratch.PieceTris.Num() * 3);
+	int32* Out = Piece.Tris.GetData();
+	for (const int32 FiledTri : Scratch.PieceTris)
+	{
+		const int32* Corners = &Data.Tris[Filed.TriPos[FiledTri]];
+		*Out++ = Scratch.PieceIndex[Corners[0]];
+		*Out++ = Scratch.PieceIndex[Corners[1]];
+		*Out++ = Scratch.PieceIndex[Corners[2]];
+	}
+	return Piece;
+}
+} // namespace
+
+void UKorvikBPLibrary::ApartMeshData(FMeshData& Data, TArray<FMeshData>& OutArr, float Tol)
+{
+	const FFiledTriangles Filed = FileTrianglesInCells(Data, Tol);
+	if (Filed.TriPos.IsEmpty())
 	{
 		return;
 	}
+	const FCellTriangles Lists = ListTrianglesPerCell(Filed);
 
-	// Per cell, in filing order: its neighbour cells (the cells of every triangle with a corner in it)
-	// and its triangles, both as flat lists with one offset per cell.
-	TArray<int32> TriStart;
-	TriStart.Init(0, NumCells + 1);
-	for (const int32 Cell : CornerCells)
-	{
-		++TriStart[Cell + 1];
-	}
-	for (int32 Cell = 0; Cell < NumCells; ++Cell)
-	{
-		TriStart[Cell + 1] += TriStart[Cell];
-	}
-	TArray<int32> CellTris;
-	CellTris.SetNum(NumFiled * 3);
-	{
-		TArray<int32> Fill = TriStart;
-		for (int32 Filed = 0; Filed < NumFiled; ++Filed)
-		{
-			for (int32 Corner = 0; Corner < 3; ++Corner)
-			{
-				CellTris[Fill[CornerCells[Filed * 3 + Corner]]++] = Filed;
-			}
-		}
-	}
-
-	// Pieces: a breadth-first walk from the first cell not yet given to a piece, neighbours taken in
-	// filing order, then each triangle once, at the first cell of the walk that holds it. The walk is
-	// linear, so every piece is completed however long its chain of cells.
+	// Pieces in the order of their first cells.
+	const int32 NumVerts = Data.Verts.Num();
+	FPieceScratch Scratch;
+	Scratch.TriTaken.Init(0, Filed.TriPos.Num());
+	Scratch.PieceIndex.Init(INDEX_NONE, NumVerts);
+	Scratch.PieceOfVertex.Init(INDEX_NONE, NumVerts);
 	TArray<uint8> CellTaken;
-	CellTaken.Init(0, NumCells);
-	TArray<uint8> TriTaken;
-	TriTaken.Init(0, NumFiled);
+	CellTaken.Init(0, Filed.NumCells);
 	TArray<int32> Walk;
-	Walk.Reserve(NumCells);
-	TArray<int32> PieceIndex;
-	PieceIndex.Init(INDEX_NONE, NumVerts);
-	TArray<int32> PieceOfVertex;
-	PieceOfVertex.Init(INDEX_NONE, NumVerts);
+	Walk.Reserve(Filed.NumCells);
 	int32 PieceNumber = 0;
-
-	for (int32 Start = 0; Start < NumCells; ++Start)
+	for (int32 Start = 0; Start < Filed.NumCells; ++Start)
 	{
 		if (CellTaken[Start])
 		{
 			continue;
 		}
 		const int32 WalkBegin = Walk.Num();
-		Walk.Add(Start);
-		CellTaken[Start] = 1;
-		for (int32 Next = WalkBegin; Next < Walk.Num(); ++Next)
-		{
-			const int32 Cell = Walk[Next];
-			for (int32 Entry = TriStart[Cell]; Entry < TriStart[Cell + 1]; ++Entry)
-			{
-				const int32 Filed = CellTris[Entry];
-				for (int32 Corner = 0; Corner < 3; ++Corner)
-				{
-					const int32 Neighbour = CornerCells[Filed * 3 + Corner];
-					if (!CellTaken[Neighbour])
-					{
-						CellTaken[Neighbour] = 1;
-						Walk.Add(Neighbour);
-					}
-				}
-			}
-		}
-
-		FMeshData Piece;
-		for (int32 Next = WalkBegin; Next < Walk.Num(); ++Next)
-		{
-			const int32 Cell = Walk[Next];
-			for (int32 Entry = TriStart[Cell]; Entry < TriStart[Cell + 1]; ++Entry)
-			{
-				const int32 Filed = CellTris[Entry];
-				if (TriTaken[Filed])
-				{
-					continue;
-				}
-				TriTaken[Filed] = 1;
-				const int32 Tri = FiledTris[Filed];
-				for (int32 Corner = 0; Corner < 3; ++Corner)
-				{
-					const int32 Vertex = Data.Tris[Tri + Corner];
-					if (PieceOfVertex[Vertex] != PieceNumber)
-					{
-						PieceOfVertex[Vertex] = PieceNumber;
-						PieceIndex[Vertex] = KorvikAttributes::AddVertexWithAttributes(Piece, Data, Vertex);
-					}
-					Piece.Tris.Add(PieceIndex[Vertex]);
-				}
-			}
-		}
-		OutArr.Add(std::move(Piece));
+		WalkPieceCells(Start, Filed, Lists, CellTaken, Walk);
+		OutArr.Add(BuildPiece(Data, Filed, Lists, Walk.GetData() + WalkBegin, Walk.Num() - WalkBegin, PieceNumber, Scratch));
 		++PieceNumber;
 	}
 }

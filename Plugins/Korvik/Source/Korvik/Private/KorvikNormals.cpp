@@ -32,26 +32,35 @@ void UKorvikBPLibrary::SplitNormals(FMeshData& Data)
 	{
 		return;
 	}
-	Data.Verts.Reserve(NumVerts + NumCopies);
+	// The first corner that uses a vertex keeps it; every later one gets a copy of its own, appended
+	// in corner order. A corner that names no vertex is left as it is. The arrays grow once and the
+	// copies are written in place.
+	const int32 NumNormals = Data.Normals.Num();
+	const int32 NumUVs = Data.UVs.Num();
+	const int32 NumColors = Data.Colors.Num();
+	Data.Verts.SetNum(NumVerts + NumCopies);
 	if (bCopyNormals)
 	{
-		Data.Normals.Reserve(Data.Normals.Num() + NumCopies);
+		Data.Normals.SetNum(NumNormals + NumCopies);
 	}
 	if (bCopyUVs)
 	{
-		Data.UVs.Reserve(Data.UVs.Num() + NumCopies);
+		Data.UVs.SetNum(NumUVs + NumCopies);
 	}
 	if (bCopyColors)
 	{
-		Data.Colors.Reserve(Data.Colors.Num() + NumCopies);
+		Data.Colors.SetNum(NumColors + NumCopies);
 	}
-
-	// The first corner that uses a vertex keeps it; every later one gets a copy of its own. A corner
-	// that names no vertex is left as it is.
+	FVector* const Verts = Data.Verts.GetData();
+	FVector* const Normals = Data.Normals.GetData();
+	FVector2D* const UVs = Data.UVs.GetData();
+	FLinearColor* const Colors = Data.Colors.GetData();
+	int32* const Tris = Data.Tris.GetData();
+	int32 Copy = 0;
 	Claimed.Init(0, NumVerts);
 	for (int32 Corner = 0; Corner < NumEntries; ++Corner)
 	{
-		const int32 Vertex = Data.Tris[Corner];
+		const int32 Vertex = Tris[Corner];
 		if (!IsVertexIndex(Vertex, NumVerts))
 		{
 			continue;
@@ -61,19 +70,21 @@ void UKorvikBPLibrary::SplitNormals(FMeshData& Data)
 			Claimed[Vertex] = 1;
 			continue;
 		}
-		Data.Tris[Corner] = Data.Verts.Add(Data.Verts[Vertex]);
+		Verts[NumVerts + Copy] = Verts[Vertex];
+		Tris[Corner] = NumVerts + Copy;
 		if (bCopyNormals)
 		{
-			Data.Normals.Add(Data.Normals[Vertex]);
+			Normals[NumNormals + Copy] = Normals[Vertex];
 		}
 		if (bCopyUVs)
 		{
-			Data.UVs.Add(Data.UVs[Vertex]);
+			UVs[NumUVs + Copy] = UVs[Vertex];
 		}
 		if (bCopyColors)
 		{
-			Data.Colors.Add(Data.Colors[Vertex]);
+			Colors[NumColors + Copy] = Colors[Vertex];
 		}
+		++Copy;
 	}
 }
 

@@ -4,7 +4,11 @@
 #include "KorvikBPLibrary.h"
 #include "KorvikTrianglesInternal.h"
 #include "Math/RandomStream.h"
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
 
 // Bookkeeping keys of a weight map: the total weight, and the entry count once that total was added.
 const int32 TotalWeightKey = -1;
@@ -19,6 +23,25 @@ float RandFraction() { return static_cast<float>(std::rand() & 0x7FFF) * InvRand
 
 // Nearest integer, halves away from zero, saturated to int32 (NaN gives 0).
 int32 RoundHalfAway(float Value) { return FMath::SaturateToInt(std::round(static_cast<double>(Value))); }
+
+// The weight map walked in slot order: the first key whose weight exceeds what is left of the
+// target, or 0 when the walk runs out.
+int32 WeightedWalk(const TMap<int32, int32>& Map, int64 Target)
+{
+	for (const auto& Pair : Map)
+	{
+		if (Pair.Key < 0)
+		{
+			continue;
+		}
+		if (Target < Pair.Value)
+		{
+			return Pair.Key;
+		}
+		Target -= Pair.Value; // a negative weight is never chosen and widens the rest of the walk
+	}
+	return 0;
+}
 
 bool CornersExist(const FMeshData& Data, int32 Tri, int32 NumAttributes)
 {
@@ -67,7 +90,7 @@ bool UKorvikBPLibrary::WeightedTriMap(FMeshData& Data, TMap<int32, int32>& Map, 
 	// allocation.
 	if (!Force)
 	{
-		if (const int32* Recorded = Map.Find(EntryCountKey))
+		if (const int32* Recorded = std::as_const(Map).Find(EntryCountKey))
 		{
 			if (Map.Num() == *Recorded || bBias)
 			{
@@ -103,22 +126,99 @@ bool UKorvikBPLibrary::WeightedTriMap(FMeshData& Data, TMap<int32, int32>& Map, 
 	return true;
 }
 
-int32 UKorvikBPLibrary::WeightedRandom(TMap<int32, int32>& Map, int32 Seed)
+namespace
 {
-	if (!Map.Contains(TotalWeightKey))
+// The walk of a weight map in slot order, kept while the map is unchanged: the keys that can be
+// chosen and, for each, the highest running total so far. The walk takes the first key whose
+// running total (its weight included) passes the target; the running maximum rises at that key and
+// never falls, so a binary search over it finds the same key, negative weights included.
+struct FWeightWalk
+{
+	uint64 Identity = 0;
+	uint64 Revision = 0;
+	int32 Total = 0; // the map's recorded total weight
+	std::vector<int32> Keys;
+	std::vector<int64> HighestTotal;
+
+	void Build(const TMap<int32, int32>& Map)
 	{
-		uint32 Sum = 0; // wraps as 32-bit arithmetic does
+		Identity = Map.GetIdentity();
+		Revision = Map.GetRevision();
+		Keys.clear();
+		HighestTotal.clear();
+		int64 Total = 0;
+		int64 Highest = std::numeric_limits<int64>::min();
 		for (const auto& Pair : Map)
 		{
-			if (Pair.Key >= 0)
+			if (Pair.Key < 0)
 			{
-				Sum += static_cast<uint32>(Pair.Value);
+				continue;
 			}
+			Total += Pair.Value;
+			Highest = std::max(Highest, Total);
+			Keys.push_back(Pair.Key);
+			HighestTotal.push_back(Highest);
 		}
-		Map.Add(TotalWeightKey, static_cast<int32>(Sum));
-		Map.Add(EntryCountKey, Map.Num());
+		BlockEnds.clear();
+		for (size_t End = BlockSize; End < HighestTotal.size() + BlockSize; End += BlockSize)
+		{
+			BlockEnds.push_back(HighestTotal[std::min(End, HighestTotal.size()) - 1]);
+		}
 	}
-	const int32 Total = Map.FindChecked(TotalWeightKey);
+
+	bool Describes(const TMap<int32, int32>& Map) const { return Identity == Map.GetIdentity() && Revision == Map.GetRevision(); }
+
+	// The key the walk stops at for Target, or 0 when the walk runs out. The search first finds the
+	// block of entries from the small list of block ends, then the entry within the block, so a
+	// draw touches few cache lines however long the map.
+	int32 Choose(int64 Target) const
+	{
+		const auto Block = std::upper_bound(BlockEnds.begin(), BlockEnds.end(), Target);
+		if (Block == BlockEnds.end())
+		{
+			return 0;
+		}
+		const size_t First = static_cast<size_t>(Block - BlockEnds.begin()) * BlockSize;
+		const size_t Last = std::min(First + BlockSize, HighestTotal.size());
+		const auto Found = std::upper_bound(HighestTotal.begin() + static_cast<std::ptrdiff_t>(First), HighestTotal.begin() + static_cast<std::ptrdiff_t>(Last), Target);
+		return Keys[static_cast<size_t>(Found - HighestTotal.begin())];
+	}
+
+	static constexpr size_t BlockSize = 32;
+	std::vector<int64> BlockEnds; // the highest total at the last entry of each block
+};
+
+// Long enough maps only: below this a walk costs less than building the search.
+constexpr int32 MinEntriesForSearch = 64;
+} // namespace
+
+int32 UKorvikBPLibrary::WeightedRandom(TMap<int32, int32>& Map, int32 Seed)
+{
+	const TMap<int32, int32>& Weights = Map; // reading through it keeps the map's revision
+	thread_local FWeightWalk Walk;
+	const bool bSearch = Weights.Num() >= MinEntriesForSearch;
+	int32 Total = 0;
+	if (bSearch && Walk.Describes(Weights))
+	{
+		Total = Walk.Total; // the map is as it was when its total was read
+	}
+	else
+	{
+		if (!Weights.Contains(TotalWeightKey))
+		{
+			uint32 Sum = 0; // wraps as 32-bit arithmetic does
+			for (const auto& Pair : Weights)
+			{
+				if (Pair.Key >= 0)
+				{
+					Sum += static_cast<uint32>(Pair.Value);
+				}
+			}
+			Map.Add(TotalWeightKey, static_cast<int32>(Sum));
+			Map.Add(EntryCountKey, Map.Num());
+		}
+		Total = Weights.FindChecked(TotalWeightKey);
+	}
 	int64 Target = 0;
 	if (Total > 0)
 	{
@@ -129,19 +229,16 @@ int32 UKorvikBPLibrary::WeightedRandom(TMap<int32, int32>& Map, int32 Seed)
 	{
 		Target = Seed;
 	}
-	for (const auto& Pair : Map)
+	if (bSearch)
 	{
-		if (Pair.Key < 0)
+		if (!Walk.Describes(Weights))
 		{
-			continue;
+			Walk.Build(Weights);
+			Walk.Total = Total;
 		}
-		if (Target < Pair.Value)
-		{
-			return Pair.Key;
-		}
-		Target -= Pair.Value; // a negative weight is never chosen and widens the rest of the walk
+		return Walk.Choose(Target);
 	}
-	return 0;
+	return WeightedWalk(Weights, Target);
 }
 
 FVector UKorvikBPLibrary::RandomPointOnSurface(FMeshData& Data, TMap<int32, int32>& Map, int32 Seed, float Adjust, FVector& Normal, FVector2D& UV, FVector Bias, int32& TriIndex)

@@ -41,19 +41,11 @@ FMeshData UKorvikBPLibrary::WeldMeshData(FMeshData& Data, float Tol, bool InPlac
 		int32 Survivor = SurvivorOf[Vertex];
 		if (Survivor == INDEX_NONE)
 		{
-			const FCoord Cell = CellOf(Target.Verts[Vertex], Scale);
-			if (const int32* Found = Survivors.Find(Cell))
+			bool bFirstInCell = false;
+			Survivor = Survivors.FindOrAdd(CellOf(Target.Verts[Vertex], Scale), Vertex, bFirstInCell);
+			if (!bFirstInCell && Survivor < NumNormals && Vertex < NumNormals)
 			{
-				Survivor = *Found;
-				if (Survivor < NumNormals && Vertex < NumNormals)
-				{
-					Target.Normals[Survivor] += Target.Normals[Vertex];
-				}
-			}
-			else
-			{
-				Survivors.Add(Cell, Vertex);
-				Survivor = Vertex;
+				Target.Normals[Survivor] += Target.Normals[Vertex];
 			}
 			SurvivorOf[Vertex] = Survivor;
 		}

@@ -87,6 +87,18 @@ inline uint32 GetTypeHash(const FCoord& Cell)
 {
 	return static_cast<uint32>(Cell.X) * 137u + static_cast<uint32>(Cell.Y) * 149u + static_cast<uint32>(Cell.Z) * 163u + static_cast<uint32>(Cell.A) * 191u;
 }
+// Maps file cells by a hash of their own: the registered one above gives a dense 3D grid of cells
+// far fewer values than cells. Y, Z and A are spread by large odd factors; X is added as it is, so
+// the cells along a row stay in neighbouring buckets.
+template <>
+struct TMapKeyHash<FCoord>
+{
+	static uint32 Hash(const FCoord& Cell)
+	{
+		return static_cast<uint32>(Cell.X) + static_cast<uint32>(Cell.Y) * 0x9E3779B1u + static_cast<uint32>(Cell.Z) * 0x85EBCA77u +
+			static_cast<uint32>(Cell.A) * 0xC2B2AE3Du;
+	}
+};
 
 enum class AxisEnum : uint8
 {
