@@ -58,13 +58,14 @@ for index in "${!pids[@]}"; do
   rc=$?
   set -e
   log="$BUILD_DIR/logs/$name.log"
-  executions=$(grep -E "^stat::number_of_executed_units:" "$log" | awk '{print $2}' | tail -1)
-  coverage=$(grep -oE "cov: [0-9]+ ft: [0-9]+ corp: [0-9]+" "$log" | tail -1)
-  finding=$(ls "$BUILD_DIR/findings/$name/" 2>/dev/null | head -1)
+  # A run that died on a finding may print no statistics at all.
+  executions=$(grep -E "^stat::number_of_executed_units:" "$log" | awk '{print $2}' | tail -1 || true)
+  coverage=$(grep -oE "cov: [0-9]+ ft: [0-9]+ corp: [0-9]+" "$log" | tail -1 || true)
+  finding=$(ls "$BUILD_DIR/findings/$name/" 2>/dev/null | head -1 || true)
   if [ "$rc" -ne 0 ] || [ -n "$finding" ]; then
     status=1
     echo "fuzz.sh: $name: FINDING (exit $rc) ${finding:+$BUILD_DIR/findings/$name/$finding}; see $log"
-    grep -E "^\[fuzz\]|ERROR: |runtime error|SUMMARY" "$log" | head -5 | sed 's/^/    /'
+    grep -E "^\[fuzz\]|ERROR: |runtime error|SUMMARY" "$log" | head -5 | sed 's/^/    /' || true
   else
     echo "fuzz.sh: $name: ${executions:-?} executions in ${SECONDS_EACH} s, ${coverage:-no coverage line}, no finding"
   fi
