@@ -9,6 +9,7 @@ PACKAGES=(
   libcgal-dev libgmp-dev libmpfr-dev libboost-dev
   libqhull-dev libmeshoptimizer-dev libtinyobjloader-dev
   libstb-dev libtbb-dev
+  clang libfuzzer-14-dev libclang-rt-14-dev
 )
 
 missing=()

@@ -256,6 +256,32 @@ TEST(MeshBoolean, BadInputNeverCrashes)
 	FMeshData Copy = Good;
 	EXPECT_NEAR(SignedVolume(UKorvikBPLibrary::MeshBoolean(Empty, Identity, Copy, Moved, BooleanType::E_Union, 0.f, 0.f)), 1.0, 1e-6);
 	EXPECT_TRUE(UKorvikBPLibrary::MeshBoolean(Empty, Identity, Copy, Moved, BooleanType::E_Intersection, 0.f, 0.f).Verts.IsEmpty());
+	// Vertices whose only triangle loses its area when the snap tolerance merges two corners: no face
+	// is left, which is no surface to be inside of (the side test once searched a tree of no faces).
+	FMeshData Faceless;
+	Faceless.Verts = {FVector(0.f, 0.f, 0.f), FVector(1.f, 2.f, 1.f), FVector(0.f, 0.f, 1e-6f)};
+	Faceless.Tris = {0, 1, 2};
+	for (int32 Type = 1; Type <= 7; ++Type)
+	{
+		for (const bool bFacelessFirst : {true, false})
+		{
+			FMeshData Box = Good, Points = Faceless;
+			const FMeshData Result = bFacelessFirst ? UKorvikBPLibrary::MeshBoolean(Points, Identity, Box, Identity, static_cast<BooleanType>(Type), 0.01f, 0.5f)
+													: UKorvikBPLibrary::MeshBoolean(Box, Identity, Points, Identity, static_cast<BooleanType>(Type), 0.01f, 0.5f);
+			EXPECT_TRUE(IsWellFormed(Result)) << "type " << Type << (bFacelessFirst ? ", faceless first" : ", faceless second");
+			// Nothing to add or take away: the box stays whole in a union and when it comes first in a
+			// difference, and nothing is common to both.
+			const BooleanType Kind = static_cast<BooleanType>(Type);
+			if (Kind == BooleanType::E_Union || (Kind == BooleanType::E_Difference && !bFacelessFirst))
+			{
+				EXPECT_NEAR(SignedVolume(Result), 1.0, 1e-6) << "type " << Type << (bFacelessFirst ? ", faceless first" : ", faceless second");
+			}
+			if (Kind == BooleanType::E_Intersection)
+			{
+				EXPECT_NEAR(SignedVolume(Result), 0.0, 1e-9) << (bFacelessFirst ? "faceless first" : "faceless second");
+			}
+		}
+	}
 	// A degenerate transform (zero scale) flattens the second mesh into no volume.
 	const FTransform Flat(FQuat::Identity, FVector(0.f, 0.f, 0.f), FVector(0.f, 1.f, 1.f));
 	FMeshData CopyA = Good;

@@ -2,6 +2,7 @@
 #include "EditingTestMeshes.h"
 #include "KorvikScript.h"
 #include "KorvikTestHelpers.h"
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -225,6 +226,39 @@ TEST(BlendMeshColors, SharedVerticesAverageEveryCornerOfTheirTrianglesAllAtOnce)
 	ExpectNearColor(Mesh.Colors[1], (First + Second) * (1.f / 6.f), 1e-6f, "vertex 1");
 	ExpectNearColor(Mesh.Colors[2], (First + Second) * (1.f / 6.f), 1e-6f, "vertex 2");
 	ExpectNearColor(Mesh.Colors[3], Second * (1.f / 3.f), 1e-6f, "vertex 3");
+}
+
+TEST(BlendMeshColors, AHugeCountEndsWhereTheColoursStopChanging)
+{
+	// Once a pass changes no bit, every later pass repeats it: a count of two billion gives what a
+	// few hundred passes give, settled (alpha 1), or run off to NaN (alpha 10), and returns at once.
+	auto SameBits = [](const TArray<FLinearColor>& A, const TArray<FLinearColor>& B) {
+		return A.Num() == B.Num() && std::memcmp(A.GetData(), B.GetData(), sizeof(FLinearColor) * static_cast<size_t>(A.Num())) == 0;
+	};
+	for (const float Alpha : {1.f, 10.f})
+	{
+		FMeshData Settled = SharedEdgePair();
+		UKorvikBPLibrary::BlendMeshColors(Settled, 500, Alpha);
+		FMeshData OneMore = Settled;
+		UKorvikBPLibrary::BlendMeshColors(OneMore, 1, Alpha);
+		ASSERT_TRUE(SameBits(OneMore.Colors, Settled.Colors)) << "alpha " << Alpha << ": 500 passes do not settle";
+		FMeshData Huge = SharedEdgePair();
+		UKorvikBPLibrary::BlendMeshColors(Huge, 2147483647, Alpha);
+		EXPECT_TRUE(SameBits(Huge.Colors, Settled.Colors)) << "alpha " << Alpha;
+	}
+	// The same through a script, as the fuzzer found it: a triangle on one vertex, five colours.
+	EnsureEngineStarted();
+	KorvikScript::FDiagnostic Error;
+	std::unique_ptr<KorvikScript::FProgram> Program = KorvikScript::FProgram::Compile(
+		"m = MeshData(Verts=[(5, 5, 5), (5, 5, 5)], Tris=[0, 0, 0], Colors=[(10, 10, 10, -1), (1, 2, 3, 4), (0, 0, 0, 0)])\n"
+		"BlendMeshColors(m, 2147483647, 10)\n",
+		"blend.kvs", "out/", Error);
+	ASSERT_TRUE(Program) << Error.ToString();
+	ASSERT_TRUE(Program->Run(Error)) << Error.ToString();
+	const FMeshData* Mesh = Program->Variable<FMeshData>("m");
+	ASSERT_NE(Mesh, nullptr);
+	EXPECT_EQ(Mesh->Colors[0], FLinearColor(10.f, 10.f, 10.f, -1.f));
+	EXPECT_EQ(Mesh->Colors[1], FLinearColor(1.f, 2.f, 3.f, 4.f));
 }
 
 TEST(BlendMeshColors, NothingChangesWithoutIterationsOrColoursAndBadCornersAreSkipped)

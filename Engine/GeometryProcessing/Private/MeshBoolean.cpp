@@ -320,7 +320,8 @@ const char* BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
 	{
 		return "it intersects itself";
 	}
-	Out.bClosed = CGAL::is_closed(Out.Mesh) && !Out.Mesh.is_empty();
+	// Vertices without a face are no surface: nothing to be inside of.
+	Out.bClosed = Out.Mesh.number_of_faces() > 0 && CGAL::is_closed(Out.Mesh);
 	// An inside-out closed mesh would be read as its complement; turn it the right way first.
 	if (Out.bClosed && !PMP::is_outward_oriented(Out.Mesh))
 	{

@@ -1,6 +1,7 @@
 // Vertex colours: flat fills, linear gradients, spherical paint and blending across triangles.
 #include "KorvikBPLibrary.h"
 #include "KorvikMeshAccess.h"
+#include <cstring>
 
 void UKorvikBPLibrary::ColorMesh(FMeshData& Data, FLinearColor Color) { Data.Colors.Init(Color, Data.Verts.Num()); }
 
@@ -86,14 +87,23 @@ void UKorvikBPLibrary::BlendMeshColors(FMeshData& Data, int32 Iterations, float 
 				++CornersOf[Tri[Corner]];
 			}
 		});
+		bool bChanged = false;
 		for (int32 Index = 0; Index < NumColors; ++Index)
 		{
 			if (CornersOf[Index] > 0)
 			{
 				const float Reciprocal = 1.f / static_cast<float>(3 * static_cast<int64>(CornersOf[Index]));
 				const FLinearColor Mean = SumOf[Index] * Reciprocal;
-				Colors[Index] = FMath::Lerp(Colors[Index], Mean, Alpha);
+				const FLinearColor Blended = FMath::Lerp(Colors[Index], Mean, Alpha);
+				bChanged = bChanged || std::memcmp(&Blended, &Colors[Index], sizeof(FLinearColor)) != 0;
+				Colors[Index] = Blended;
 			}
+		}
+		// An iteration that changed no bit leaves the next one the same input: the rest would repeat
+		// it, so a huge count costs no more than reaching the fixed point.
+		if (!bChanged)
+		{
+			break;
 		}
 	}
 }
