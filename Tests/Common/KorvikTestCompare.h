@@ -1,12 +1,18 @@
 #pragma once
 // Comparers shared by the test programs: vectors within a tolerance, point lists, whole records and
 // the checks that a result is a sound mesh.
+#include "KorvikMeshChecks.h"
 #include "KorvikTypes.h"
 #include <gtest/gtest.h>
 #include <limits>
 
 namespace KorvikTestCompare
 {
+using KorvikMeshChecks::IsEmptyRecord;
+using KorvikMeshChecks::IsWellFormed;
+using KorvikMeshChecks::SameArrays;
+using KorvikMeshChecks::SameReflectedFields;
+
 inline void ExpectNearVector(const FVector& Actual, const FVector& Expected, float Tolerance, const char* What = "")
 {
 	EXPECT_NEAR(Actual.X, Expected.X, Tolerance) << What;
@@ -23,15 +29,6 @@ inline void ExpectPoints(const TArray<FVector>& Actual, const TArray<FVector>& E
 		EXPECT_TRUE(Actual[Index].Equals(Expected[Index], Tolerance)) << What << " point " << Index;
 	}
 }
-
-// The five arrays, exactly.
-inline bool SameArrays(const FMeshData& A, const FMeshData& B)
-{
-	return A.Verts == B.Verts && A.Tris == B.Tris && A.Normals == B.Normals && A.UVs == B.UVs && A.Colors == B.Colors;
-}
-
-// Everything that packing and copying keep: the arrays and the caller's two fields.
-inline bool SameReflectedFields(const FMeshData& A, const FMeshData& B) { return SameArrays(A, B) && A.Time == B.Time && A.Updated == B.Updated; }
 
 inline void ExpectSameCallerFieldsAndBounds(const FMeshData& A, const FMeshData& B)
 {
@@ -53,30 +50,6 @@ inline void ExpectEqualMesh(const FMeshData& A, const FMeshData& B)
 	EXPECT_EQ(A.UVs, B.UVs);
 	EXPECT_EQ(A.Colors, B.Colors);
 	ExpectSameCallerFieldsAndBounds(A, B);
-}
-
-// A freshly made record: no entries, zero caller fields and a stale box.
-inline bool IsEmptyRecord(const FMeshData& Mesh)
-{
-	return Mesh.Verts.IsEmpty() && Mesh.Tris.IsEmpty() && Mesh.Normals.IsEmpty() && Mesh.UVs.IsEmpty() && Mesh.Colors.IsEmpty() &&
-		Mesh.Time == 0.f && !Mesh.Updated && Mesh.BoundsRadius == 0.f && Mesh.BoundsMin == FVector::ZeroVector && Mesh.BoundsMax == FVector::ZeroVector;
-}
-
-// Every index names a vertex and the list holds whole triangles.
-inline bool IsWellFormed(const FMeshData& Mesh)
-{
-	if (Mesh.Tris.Num() % 3 != 0)
-	{
-		return false;
-	}
-	for (const int32 Index : Mesh.Tris)
-	{
-		if (Index < 0 || Index >= Mesh.Verts.Num())
-		{
-			return false;
-		}
-	}
-	return true;
 }
 
 inline float Inf() { return std::numeric_limits<float>::infinity(); }

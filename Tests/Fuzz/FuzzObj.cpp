@@ -2,28 +2,11 @@
 // reader keeps as written: measures, bounds, weld, apart, save (and load the saved file back), a
 // boolean with a box and the hull.
 #include "FuzzSupport.h"
+#include "KorvikMeshChecks.h"
 #include "KorvikBPLibrary.h"
 #include "KorvikHostileValues.h"
 #include <fstream>
 
-namespace
-{
-bool IndicesSound(const FMeshData& Mesh)
-{
-	if (Mesh.Tris.Num() % 3 != 0)
-	{
-		return false;
-	}
-	for (int32 Corner : Mesh.Tris)
-	{
-		if (Corner < 0 || Corner >= Mesh.Verts.Num())
-		{
-			return false;
-		}
-	}
-	return true;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
@@ -82,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 			KorvikFuzz::Fail("a saved OBJ file did not load");
 		}
 		// Sound triangles survive the round trip exactly, and so does the number of vertices.
-		if (Back.Verts.Num() != Mesh.Verts.Num() || (IndicesSound(Mesh) && Back.Tris != Mesh.Tris))
+		if (Back.Verts.Num() != Mesh.Verts.Num() || (KorvikMeshChecks::IsWellFormed(Mesh) && Back.Tris != Mesh.Tris))
 		{
 			KorvikFuzz::Fail("a loaded mesh, saved and loaded again, lost vertices or triangles");
 		}

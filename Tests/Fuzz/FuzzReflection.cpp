@@ -4,6 +4,7 @@
 // triangles with a few such faults. Every other parameter takes one of the shared hostile values of
 // its type. Sound triangles in give sound triangles out.
 #include "FuzzSupport.h"
+#include "KorvikMeshChecks.h"
 #include "KorvikBPLibrary.h"
 #include "KorvikHostileValues.h"
 
@@ -55,23 +56,7 @@ bool TakesMesh(const UFunction* Function)
 
 const std::vector<UFunction*>& Operations()
 {
-	static const std::vector<UFunction*> Functions = [] {
-		std::vector<UFunction*> Result;
-		for (const char* ClassName : {"KorvikBPLibrary", "VandrelFunc"})
-		{
-			if (UClass* Class = FindClass(FString(ClassName)))
-			{
-				for (UFunction* Function : Class->Functions)
-				{
-					if (TakesMesh(Function))
-					{
-						Result.push_back(Function);
-					}
-				}
-			}
-		}
-		return Result;
-	}();
+	static const std::vector<UFunction*> Functions = KorvikFuzz::LibraryOperations(TakesMesh);
 	return Functions;
 }
 
@@ -182,22 +167,6 @@ FMeshData MakeMesh(FByteReader& In, bool& bLarge, bool bLargeAllowed)
 	return Mesh;
 }
 
-bool TrianglesNameVertices(const FMeshData& Mesh)
-{
-	if (Mesh.Tris.Num() % 3 != 0)
-	{
-		return false;
-	}
-	for (int32 Corner : Mesh.Tris)
-	{
-		if (Corner < 0 || Corner >= Mesh.Verts.Num())
-		{
-			return false;
-		}
-	}
-	return true;
-}
-
 struct FObjects
 {
 	std::vector<UObject*> Made;
@@ -267,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 			{
 				FMeshData& Mesh = *static_cast<FMeshData*>(Address);
 				Mesh = MakeMesh(In, bLarge, !LargeKnownSlow(Function));
-				bSoundIn = bSoundIn && TrianglesNameVertices(Mesh);
+				bSoundIn = bSoundIn && KorvikMeshChecks::IsWellFormed(Mesh);
 				Description += Param->GetName().ToUtf8() + "=mesh(" + std::to_string(Mesh.Verts.Num()) + " verts, " + std::to_string(Mesh.Tris.Num()) + " corners) ";
 			}
 			else if (Type == "TArray<FMeshData>" && !bOutput)
@@ -276,7 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 				for (int32 Count = In.Pick(4); Count > 0; --Count)
 				{
 					Meshes.Add(MakeMesh(In, bLarge, !LargeKnownSlow(Function)));
-					bSoundIn = bSoundIn && TrianglesNameVertices(Meshes.Last());
+					bSoundIn = bSoundIn && KorvikMeshChecks::IsWellFormed(Meshes.Last());
 				}
 				Description += Param->GetName().ToUtf8() + "=" + std::to_string(Meshes.Num()) + " meshes ";
 			}
@@ -286,12 +255,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 				for (int32 Count = In.Pick(4); Count > 0; --Count)
 				{
 					Storage.Array.Add(MakeMesh(In, bLarge, !LargeKnownSlow(Function)));
-					bSoundIn = bSoundIn && TrianglesNameVertices(Storage.Array.Last());
+					bSoundIn = bSoundIn && KorvikMeshChecks::IsWellFormed(Storage.Array.Last());
 				}
 				if (In.Bool())
 				{
 					Storage.Map.Add(FName("Fuzz"), MakeMesh(In, bLarge, !LargeKnownSlow(Function)));
-					bSoundIn = bSoundIn && TrianglesNameVertices(*Storage.Map.Find(FName("Fuzz")));
+					bSoundIn = bSoundIn && KorvikMeshChecks::IsWellFormed(*Storage.Map.Find(FName("Fuzz")));
 				}
 				Description += Param->GetName().ToUtf8() + "=storage ";
 			}
@@ -318,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 			for (const FProperty* Param : Function->ChildProperties)
 			{
 				const bool bOut = Param->HasAnyPropertyFlags(CPF_OutParm | CPF_ReturnParm) && !Param->HasAnyPropertyFlags(CPF_ConstParm);
-				if (bOut && Param->CppType == FString("FMeshData") && !TrianglesNameVertices(*Param->ContainerPtrToValuePtr<FMeshData>(Block.GetMemory())))
+				if (bOut && Param->CppType == FString("FMeshData") && !KorvikMeshChecks::IsWellFormed(*Param->ContainerPtrToValuePtr<FMeshData>(Block.GetMemory())))
 				{
 					KorvikFuzz::Fail(("sound meshes in gave broken triangles out: " + Description).c_str());
 				}

@@ -52,23 +52,7 @@ bool Callable(const UFunction* Function)
 // Every operation of the library and the game module.
 const std::vector<UFunction*>& Operations()
 {
-	static const std::vector<UFunction*> Functions = [] {
-		std::vector<UFunction*> Result;
-		for (const char* ClassName : {"KorvikBPLibrary", "VandrelFunc"})
-		{
-			if (UClass* Class = FindClass(FString(ClassName)))
-			{
-				for (UFunction* Function : Class->Functions)
-				{
-					if (Callable(Function))
-					{
-						Result.push_back(Function);
-					}
-				}
-			}
-		}
-		return Result;
-	}();
+	static const std::vector<UFunction*> Functions = KorvikFuzz::LibraryOperations(Callable);
 	return Functions;
 }
 

@@ -114,6 +114,27 @@ inline const FTempFolder& Folder()
 	return Temp;
 }
 
+// The operations of the library and the game module that Keep accepts, in registration order.
+template <typename FKeep>
+std::vector<UFunction*> LibraryOperations(FKeep&& Keep)
+{
+	std::vector<UFunction*> Result;
+	for (const char* ClassName : {"KorvikBPLibrary", "VandrelFunc"})
+	{
+		if (UClass* Class = FindClass(FString(ClassName)))
+		{
+			for (UFunction* Function : Class->Functions)
+			{
+				if (Keep(Function))
+				{
+					Result.push_back(Function);
+				}
+			}
+		}
+	}
+	return Result;
+}
+
 // A finding that is not a crash: a property the target checks did not hold.
 [[noreturn]] inline void Fail(const char* What)
 {

@@ -417,23 +417,6 @@ void ForEachMesh(const FProperty* Property, const void* Address, const std::func
 	}
 }
 
-// Whole triangles whose corners name vertices of the mesh.
-bool TrianglesNameVertices(const FMeshData& Mesh)
-{
-	if (Mesh.Tris.Num() % 3 != 0)
-	{
-		return false;
-	}
-	for (int32 Corner : Mesh.Tris)
-	{
-		if (Corner < 0 || Corner >= Mesh.Verts.Num())
-		{
-			return false;
-		}
-	}
-	return true;
-}
-
 bool AllMeshesSound(const UFunction* Function, const uint8* Block, bool bOutputs)
 {
 	bool bSound = true;
@@ -442,7 +425,7 @@ bool AllMeshesSound(const UFunction* Function, const uint8* Block, bool bOutputs
 		const bool bOutput = Param->HasAnyPropertyFlags(CPF_OutParm | CPF_ReturnParm) && !Param->HasAnyPropertyFlags(CPF_ConstParm);
 		if (bOutputs ? bOutput : !Param->HasAnyPropertyFlags(CPF_ReturnParm))
 		{
-			ForEachMesh(Param, Param->ContainerPtrToValuePtr<void>(Block), [&](const FMeshData& Mesh) { bSound = bSound && TrianglesNameVertices(Mesh); });
+			ForEachMesh(Param, Param->ContainerPtrToValuePtr<void>(Block), [&](const FMeshData& Mesh) { bSound = bSound && KorvikMeshChecks::IsWellFormed(Mesh); });
 		}
 	}
 	return bSound;
