@@ -80,7 +80,7 @@ FFiledTriangles FileTrianglesInCells(const FMeshData& Data, float Tol)
 {
 	using namespace KorvikCells;
 	FFiledTriangles Filed;
-	TMap<FCoord, int32> CellIds;
+	FCellTable CellIds;
 	TArray<int32> CellOfVertex;
 	CellOfVertex.Init(INDEX_NONE, Data.Verts.Num());
 	Filed.TriPos.Reserve(Data.Tris.Num() / 3);
