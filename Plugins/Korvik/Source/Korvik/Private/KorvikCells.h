@@ -49,7 +49,9 @@ inline FCoord CellOf(const FVector& Position, float Scale)
 class FCellTable
 {
 public:
-	FCellTable() : Heads(64, INDEX_NONE) {}
+	// MostCells bounds the cells the caller can meet (its vertex count): room for their entries is
+	// set aside at once and taken only as cells come, so filing never moves the entries.
+	explicit FCellTable(int32 MostCells) : Heads(64, INDEX_NONE) { Cells.reserve(static_cast<size_t>(MostCells > 0 ? MostCells : 0)); }
 
 	// The value filed under Cell, or Value filed there now; bAdded tells which.
 	int32 FindOrAdd(const FCoord& Cell, int32 Value, bool& bAdded)

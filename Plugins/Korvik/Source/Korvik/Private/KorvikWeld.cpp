@@ -30,7 +30,7 @@ FMeshData UKorvikBPLibrary::WeldMeshData(FMeshData& Data, float Tol, bool InPlac
 	// to its survivor exactly once however many corners use it.
 	TArray<int32> SurvivorOf;
 	SurvivorOf.Init(INDEX_NONE, NumVerts);
-	KorvikCells::FCellTable Survivors;
+	KorvikCells::FCellTable Survivors(NumVerts);
 	for (int32 Corner = 0, NumEntries = Target.Tris.Num(); Corner < NumEntries; ++Corner)
 	{
 		const int32 Vertex = Target.Tris[Corner];
