@@ -78,6 +78,10 @@ public:
 	}
 	int32 Num() const { return static_cast<int32>(Cells.size()); }
 
+	// Asks for the bucket of Cell ahead of its lookup, so that a run of lookups overlaps its memory
+	// waits.
+	void Prefetch(const FCoord& Cell) const { __builtin_prefetch(&Heads[BucketOf(TMapKeyHash<FCoord>::Hash(Cell))]); }
+
 private:
 	struct FEntry
 	{
