@@ -7,6 +7,7 @@
 // - CreateStrip and SkirtMeshData against plain loops that write the rows.
 // Each reports Ours_ns and Peer_ns per item and Ratio = ours / peer.
 #if KORVIK_HAVE_CGAL
+#include "BenchSurfaceMesh.h"
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/extrude.h>
 #include <CGAL/Surface_mesh.h>
@@ -219,24 +220,9 @@ bool NearPositions(const TArray<FVector>& A, const TArray<FVector>& B, float Tol
 }
 
 #if KORVIK_HAVE_CGAL
-using FKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using FSurfaceMesh = CGAL::Surface_mesh<FKernel::Point_3>;
-
-FSurfaceMesh ToSurfaceMesh(const FMeshData& Mesh)
-{
-	FSurfaceMesh Out;
-	std::vector<FSurfaceMesh::Vertex_index> Vertices;
-	Vertices.reserve(static_cast<size_t>(Mesh.Verts.Num()));
-	for (const FVector& V : Mesh.Verts)
-	{
-		Vertices.push_back(Out.add_vertex(FKernel::Point_3(V.X, V.Y, V.Z)));
-	}
-	for (int32 At = 0; At + 2 < Mesh.Tris.Num(); At += 3)
-	{
-		Out.add_face(Vertices[Mesh.Tris[At]], Vertices[Mesh.Tris[At + 1]], Vertices[Mesh.Tris[At + 2]]);
-	}
-	return Out;
-}
+using BenchSurfaceMesh::FKernel;
+using BenchSurfaceMesh::FSurfaceMesh;
+using BenchSurfaceMesh::ToSurfaceMesh;
 #endif
 
 // ---- ExtrudeMeshData ----

@@ -76,21 +76,6 @@ FSurfaceMesh ToSurfaceMesh(const FMeshData& Mesh, const FTransform& Transform)
 	return Out;
 }
 
-double SignedVolume(const FMeshData& Mesh)
-{
-	double Volume = 0.0;
-	for (int32 T = 0; T + 2 < Mesh.Tris.Num(); T += 3)
-	{
-		const FVector& A = Mesh.Verts[Mesh.Tris[T]];
-		const FVector& B = Mesh.Verts[Mesh.Tris[T + 1]];
-		const FVector& C = Mesh.Verts[Mesh.Tris[T + 2]];
-		Volume += (double(A.X) * (double(B.Y) * C.Z - double(B.Z) * C.Y) - double(A.Y) * (double(B.X) * C.Z - double(B.Z) * C.X) +
-					  double(A.Z) * (double(B.X) * C.Y - double(B.Y) * C.X)) /
-			6.0;
-	}
-	return Volume;
-}
-
 double SurfaceMeshVolume(const FSurfaceMesh& Mesh)
 {
 	double Volume = 0.0;
@@ -143,7 +128,7 @@ void BM_MeshBoolean_vs_CGAL(benchmark::State& State)
 		Timer.Ours += BenchTiming::Seconds(Start, Middle);
 		Timer.Peer += BenchTiming::Seconds(Middle, End);
 		State.SetIterationTime(BenchTiming::Seconds(Start, Middle));
-		const double OurVolume = SignedVolume(Result), PeerVolume = SurfaceMeshVolume(Out);
+		const double OurVolume = KorvikTestShapes::SignedVolume(Result), PeerVolume = SurfaceMeshVolume(Out);
 		if (!bPeerOk || Result.Tris.Num() / 3 != static_cast<int32>(Out.number_of_faces()) ||
 			std::abs(OurVolume - PeerVolume) > 1e-6 * std::max(1.0, std::abs(PeerVolume)))
 		{

@@ -10,6 +10,7 @@
 // The peers' headers come first: the engine's check() macro would otherwise rewrite boost's
 // functions of that name.
 #if KORVIK_HAVE_CGAL
+#include "BenchSurfaceMesh.h"
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/clip.h>
@@ -30,21 +31,6 @@ using BenchTiming::Seconds;
 
 namespace
 {
-double Volume(const FMeshData& Mesh)
-{
-	double Sum = 0.0;
-	for (int32 T = 0; T + 2 < Mesh.Tris.Num(); T += 3)
-	{
-		const FVector& A = Mesh.Verts[Mesh.Tris[T]];
-		const FVector& B = Mesh.Verts[Mesh.Tris[T + 1]];
-		const FVector& C = Mesh.Verts[Mesh.Tris[T + 2]];
-		Sum += (double(A.X) * (double(B.Y) * C.Z - double(B.Z) * C.Y) - double(A.Y) * (double(B.X) * C.Z - double(B.Z) * C.X) +
-				   double(A.Z) * (double(B.X) * C.Y - double(B.Y) * C.X)) /
-			6.0;
-	}
-	return Sum;
-}
-
 // Shaped like real data: a noisy sphere turned and shuffled, with every attribute, faces outward by
 // the library's convention.
 FMeshData Sphere(int64_t NumTris)
@@ -154,30 +140,13 @@ void BM_SliceMeshData_vs_PlainLoop(benchmark::State& State)
 BENCHMARK(BM_SliceMeshData_vs_PlainLoop)->Args({100000, 0})->Args({1000000, 0})->Args({100000, 1})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
 
 #if KORVIK_HAVE_CGAL
-using FKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using FSurfaceMesh = CGAL::Surface_mesh<FKernel::Point_3>;
-
-FSurfaceMesh ToSurfaceMesh(const FMeshData& Mesh)
-{
-	FSurfaceMesh Out;
-	std::vector<FSurfaceMesh::Vertex_index> Vertices;
-	Vertices.reserve(Mesh.Verts.Num());
-	for (const FVector& V : Mesh.Verts)
-	{
-		Vertices.push_back(Out.add_vertex(FKernel::Point_3(V.X, V.Y, V.Z)));
-	}
-	// Counter-clockwise seen from outside, as CGAL orients closed meshes.
-	for (int32 T = 0; T + 2 < Mesh.Tris.Num(); T += 3)
-	{
-		Out.add_face(Vertices[Mesh.Tris[T]], Vertices[Mesh.Tris[T + 2]], Vertices[Mesh.Tris[T + 1]]);
-	}
-	return Out;
-}
+using BenchSurfaceMesh::FKernel;
+using BenchSurfaceMesh::FSurfaceMesh;
 
 void BM_SliceMeshDataCapped_vs_CGALClip(benchmark::State& State)
 {
 	const FMeshData Input = Sphere(State.range(0));
-	const FSurfaceMesh Surface = ToSurfaceMesh(Input);
+	const FSurfaceMesh Surface = BenchSurfaceMesh::ToSurfaceMesh(Input, true);
 	const FKernel::Plane_3 Plane(SliceNormal.X, SliceNormal.Y, SliceNormal.Z, 0.0);
 	FPairTimer Timer;
 	for (auto _ : State)
@@ -193,7 +162,7 @@ void BM_SliceMeshDataCapped_vs_CGALClip(benchmark::State& State)
 		const auto T2 = FClock::now();
 		Timer.Ours += Seconds(T0, T1);
 		Timer.Peer += Seconds(T1, T2);
-		const double Ours = -Volume(Data.Array[0]);
+		const double Ours = -KorvikTestShapes::SignedVolume(Data.Array[0]);
 		const double Peer = CGAL::to_double(CGAL::Polygon_mesh_processing::volume(Clipped));
 		if (std::fabs(Ours - Peer) > 1e-3 * std::fabs(Peer))
 		{

@@ -10,6 +10,7 @@
 #include <vector>
 
 using KorvikTestCompare::ExpectNearVector;
+using KorvikTestShapes::SignedVolume;
 
 // Starts the engine layer (reflection, modules) once for the whole test program.
 inline void EnsureEngineStarted()
@@ -88,24 +89,6 @@ struct FLogCapture
 		return false;
 	}
 };
-
-// Signed volume of a record's triangles, in double precision, for checking the library's own measures
-// and the results of booleans (a soup's triangles close up when the mesh does).
-template <typename MeshType>
-double SignedVolume(const MeshType& Mesh)
-{
-	double Volume = 0.0;
-	for (int32 T = 0; T + 2 < Mesh.Tris.Num(); T += 3)
-	{
-		const auto& A = Mesh.Verts[Mesh.Tris[T]];
-		const auto& B = Mesh.Verts[Mesh.Tris[T + 1]];
-		const auto& C = Mesh.Verts[Mesh.Tris[T + 2]];
-		Volume += (double(A.X) * (double(B.Y) * C.Z - double(B.Z) * C.Y) - double(A.Y) * (double(B.X) * C.Z - double(B.Z) * C.X) +
-					  double(A.Z) * (double(B.X) * C.Y - double(B.Y) * C.X)) /
-			6.0;
-	}
-	return Volume;
-}
 
 inline UFunction* FindLibraryFunction(const char* ClassName, const char* FunctionName)
 {

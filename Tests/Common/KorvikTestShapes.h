@@ -252,4 +252,21 @@ inline FMeshData Transformed(FMeshData Mesh, const FTransform& Transform)
 	}
 	return Mesh;
 }
+// Signed volume of a record's triangles in double precision, for checking the library's own measures
+// and the results of booleans and slices (a soup's triangles close up when the mesh does).
+template <typename MeshType>
+double SignedVolume(const MeshType& Mesh)
+{
+	double Volume = 0.0;
+	for (int32 TriPos = 0; TriPos + 2 < Mesh.Tris.Num(); TriPos += 3)
+	{
+		const auto& A = Mesh.Verts[Mesh.Tris[TriPos]];
+		const auto& B = Mesh.Verts[Mesh.Tris[TriPos + 1]];
+		const auto& C = Mesh.Verts[Mesh.Tris[TriPos + 2]];
+		Volume += (double(A.X) * (double(B.Y) * C.Z - double(B.Z) * C.Y) - double(A.Y) * (double(B.X) * C.Z - double(B.Z) * C.X) +
+					  double(A.Z) * (double(B.X) * C.Y - double(B.Y) * C.X)) /
+			6.0;
+	}
+	return Volume;
+}
 } // namespace KorvikTestShapes
