@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 using namespace Geometry;
 
 namespace
@@ -220,4 +223,43 @@ TEST(DynamicMesh3, RemoveAllTrianglesMatchesRemovingThemOneByOne)
 	}
 	EXPECT_TRUE(AtOnce.CheckValidity());
 	EXPECT_EQ(AtOnce.EdgeCount(), OneByOne.EdgeCount());
+}
+
+// The refusals without the mesh match what AppendTriangle takes, on lists over a few vertices that
+// hit every refusal often: repeated corners, third triangles on an edge, repeats in any winding and
+// indices that name no vertex (negative ones among them).
+TEST(DynamicMesh3, AcceptedTrianglesMatchWhatAppendTriangleTakes)
+{
+	std::mt19937 Random(17);
+	for (int Round = 0; Round < 40; ++Round)
+	{
+		const int NumVertices = 3 + Round % 9;
+		std::uniform_int_distribution<int> Pick(-1, NumVertices);
+		std::vector<unsigned int> Indices(3 * (20 + 10 * Round));
+		for (unsigned int& Index : Indices)
+		{
+			Index = static_cast<unsigned int>(Pick(Random));
+		}
+		FDynamicMesh3 Mesh;
+		for (int Vertex = 0; Vertex < NumVertices; ++Vertex)
+		{
+			Mesh.AppendVertex(FVector3d(Vertex, 0, 0));
+		}
+		std::vector<unsigned int> Taken;
+		for (size_t i = 0; i < Indices.size(); i += 3)
+		{
+			const int T[3] = {static_cast<int>(Indices[i]), static_cast<int>(Indices[i + 1]), static_cast<int>(Indices[i + 2])};
+			if (Mesh.AppendTriangle(T[0], T[1], T[2]) >= 0)
+			{
+				Taken.insert(Taken.end(), Indices.begin() + i, Indices.begin() + i + 3);
+			}
+		}
+		EXPECT_EQ(FDynamicMesh3::AcceptedTriangles(Indices.data(), Indices.size(), NumVertices), Taken) << "round " << Round;
+	}
+	// No vertices or no whole triangle: nothing is taken.
+	const unsigned int Two[] = {0, 1};
+	EXPECT_TRUE(FDynamicMesh3::AcceptedTriangles(Two, 2, 3).empty());
+	const unsigned int One[] = {0, 1, 2};
+	EXPECT_TRUE(FDynamicMesh3::AcceptedTriangles(One, 3, 0).empty());
+	EXPECT_TRUE(FDynamicMesh3::AcceptedTriangles(nullptr, 0, 3).empty());
 }

@@ -1,8 +1,13 @@
 // SimplifyMeshData and ReduceMeshData, with vertex stitching.
 #include "EditingTestMeshes.h"
 #include "KorvikBPLibrary.h"
+#include "KorvikDynamicMesh.h"
+#include "KorvikTestShapes.h"
+#include "MeshSimplification.h"
 #include "KorvikTestHelpers.h"
 #include <cmath>
+#include <cstring>
+#include <random>
 
 using namespace EditingTest;
 
@@ -219,6 +224,148 @@ TEST(SimplifyMeshData, SmallTargetsStopAtTheFirstCountAtOrBelowAndNeverAtNothing
 			const int32 Got = UKorvikBPLibrary::SimplifyMeshData(Mesh, Target, 0.f).Tris.Num() / 3;
 			EXPECT_GT(Got, 0) << NumTris << " asked for " << Target;
 			EXPECT_LE(Got, std::max(Target, 2)) << NumTris << " asked for " << Target;
+		}
+	}
+}
+
+namespace
+{
+// The simplification through the dynamic mesh, as it ran before it worked on the arrays directly:
+// the reference its results must match.
+FMeshData SimplifyThroughTheMesh(const FMeshData& Data, int32 TriCount)
+{
+	Geometry::FDynamicMesh3 Mesh = KorvikDynamicMesh::MeshDataToDynamicMesh(Data);
+	Mesh.EnableTriangleGroups(0);
+	Mesh.EnableAttributes();
+	Geometry::FMeshSimplification Simplifier(&Mesh);
+	Simplifier.bKeepBorderShape = true;
+	Simplifier.bAllowClusteringFallback = true;
+	Simplifier.bMergeCoincidentVertices = true;
+	Simplifier.SimplifyToTriangleCount(TriCount > 0 ? TriCount : 1);
+	return KorvikDynamicMesh::DynamicMeshToMeshData(Mesh);
+}
+
+FMeshData ReduceThroughTheMesh(const FMeshData& Data, float Deviation)
+{
+	Geometry::FDynamicMesh3 Mesh = KorvikDynamicMesh::MeshDataToDynamicMesh(Data);
+	Mesh.EnableTriangleGroups(0);
+	Mesh.EnableAttributes();
+	Geometry::FMeshSimplification Simplifier(&Mesh);
+	Simplifier.bKeepBorderShape = true;
+	Simplifier.bAllowClusteringFallback = true;
+	Simplifier.bMergeCoincidentVertices = true;
+	Simplifier.SimplifyToMinimalPlanar(static_cast<double>(Deviation), [](int, int) { return true; });
+	return KorvikDynamicMesh::DynamicMeshToMeshData(Mesh);
+}
+
+template <typename T>
+bool SameBits(const TArray<T>& A, const TArray<T>& B)
+{
+	return A.Num() == B.Num() && (A.Num() == 0 || std::memcmp(A.GetData(), B.GetData(), sizeof(T) * A.Num()) == 0);
+}
+
+// Values of their own on every vertex, alpha and NaN included, so that a value taken from the wrong
+// vertex or dropped alpha shows.
+FMeshData WithOwnValues(FMeshData Mesh, uint32 Seed)
+{
+	std::mt19937 Random(Seed);
+	std::uniform_real_distribution<float> Value(-1.f, 1.f);
+	const int32 NumVerts = Mesh.Verts.Num();
+	Mesh.Normals.SetNum(NumVerts);
+	Mesh.UVs.SetNum(NumVerts);
+	Mesh.Colors.SetNum(NumVerts);
+	for (int32 Vertex = 0; Vertex < NumVerts; ++Vertex)
+	{
+		Mesh.Normals[Vertex] = FVector(Value(Random), Value(Random), Value(Random));
+		Mesh.UVs[Vertex] = FVector2D(Value(Random), Value(Random));
+		Mesh.Colors[Vertex] = FLinearColor(Value(Random), Value(Random), Value(Random), Value(Random));
+	}
+	if (NumVerts > 5)
+	{
+		Mesh.Normals[5] = FVector(NaN(), 0.f, NaN());
+	}
+	return Mesh;
+}
+} // namespace
+
+// The array paths give bit for bit what the dynamic mesh gave: the same triangles in the same order,
+// the same refusals of bad, repeated and non-manifold faces, the same values and defaults, on
+// shuffled, noisy, open, flat, soup and damaged inputs, at large and small targets and any angle.
+TEST(SimplifyAndReduce, MatchThePathThroughTheDynamicMesh)
+{
+	using namespace KorvikTestShapes;
+	TArray<FMeshData> Meshes;
+	Meshes.Add(WithOwnValues(ShuffledTriangles(NoisySphere(3000, 0.02f, 3), 11), 1));
+	Meshes.Add(WithOwnValues(Soup(ShuffledTriangles(NoisySphere(1500, 0.05f, 4), 12)), 2));
+	Meshes.Add(WithOwnValues(ShuffledTriangles(Torus(24, 12), 13), 3));
+	Meshes.Add(WithOwnValues(ShuffledTriangles(Grid(20), 14), 4));
+	{
+		// Faces the mesh refuses among good ones: a third face on an edge, repeats in both windings,
+		// repeated corners and indices that name no vertex; short value arrays and odd positions.
+		FMeshData Damaged = WithOwnValues(ShuffledTriangles(NoisySphere(2000, 0.02f, 5), 15), 5);
+		const int32 A = Damaged.Tris[0], B = Damaged.Tris[1], C = Damaged.Tris[2], D = Damaged.Tris[5];
+		const int32 Far = Damaged.Tris[300];
+		Damaged.Tris.Append({A, B, Far, B, C, A, C, B, A, A, A, B, A, -1, B, A, B, Damaged.Verts.Num(), D, Far, A});
+		for (int32 Corner : {Far, A, B})
+		{
+			Damaged.Tris.Insert(Corner, 30); // the first face on that edge twice over, reversed
+		}
+		Damaged.Tris.Add(A); // an incomplete triangle at the end
+		Damaged.Normals.SetNum(Damaged.Verts.Num() / 2);
+		Damaged.UVs.SetNum(Damaged.Verts.Num() / 3);
+		Damaged.Colors.SetNum(7);
+		Damaged.Verts[Damaged.Tris[40]] = FVector(NaN(), 1.f, 2.f);
+		Damaged.Verts[Damaged.Tris[41]] = FVector(Inf(), -0.f, 3e38f);
+		Meshes.Add(Damaged);
+	}
+	{
+		// Unused vertices, and values on none.
+		FMeshData Sparse = ShuffledTriangles(Torus(16, 8), 16);
+		Sparse.Verts.Append({FVector(9.f, 9.f, 9.f), FVector(-9.f, 0.f, 0.f)});
+		Meshes.Add(Sparse);
+	}
+	for (FMeshData Mesh : BadMeshes())
+	{
+		Meshes.Add(Mesh);
+	}
+	// Flat regions for the planar reduction, one of them with a position that is not finite.
+	Meshes.Add(WithOwnValues(ShuffledTriangles(Grid(24), 17), 6));
+	Meshes.Add(WithOwnValues(Soup(ShuffledTriangles(Grid(12), 18)), 7));
+	{
+		FMeshData Unfinished = ShuffledTriangles(Grid(8), 19);
+		Unfinished.Verts[3].Z = Inf();
+		Meshes.Add(Unfinished);
+	}
+	for (int32 MeshIndex = 0; MeshIndex < Meshes.Num(); ++MeshIndex)
+	{
+		FMeshData& Mesh = Meshes[MeshIndex];
+		for (float Deviation : {0.f, 1.f, 15.f, 180.f, NaN()})
+		{
+			const FMeshData Expected = ReduceThroughTheMesh(Mesh, Deviation);
+			const FMeshData Got = UKorvikBPLibrary::ReduceMeshData(Mesh, Deviation, 0.f);
+			const bool bSame = SameBits(Got.Verts, Expected.Verts) && SameBits(Got.Tris, Expected.Tris) && SameBits(Got.Normals, Expected.Normals) &&
+				SameBits(Got.UVs, Expected.UVs) && SameBits(Got.Colors, Expected.Colors);
+			EXPECT_TRUE(bSame) << "mesh " << MeshIndex << " reduced within " << Deviation << ": " << Got.Tris.Num() / 3 << " against "
+							   << Expected.Tris.Num() / 3;
+		}
+	}
+	for (int32 MeshIndex = 0; MeshIndex < Meshes.Num(); ++MeshIndex)
+	{
+		FMeshData& Mesh = Meshes[MeshIndex];
+		const int32 NumTris = Mesh.Tris.Num() / 3;
+		for (int32 Target : {NumTris / 10, NumTris / 2, NumTris - 1, 200, 65, 64, 20, 7, 2, 1, 0, -5})
+		{
+			if (Target >= NumTris)
+			{
+				continue;
+			}
+			const FMeshData Expected = SimplifyThroughTheMesh(Mesh, Target);
+			const FMeshData Got = UKorvikBPLibrary::SimplifyMeshData(Mesh, Target, 0.f);
+			const bool bSame = SameBits(Got.Verts, Expected.Verts) && SameBits(Got.Tris, Expected.Tris) && SameBits(Got.Normals, Expected.Normals) &&
+				SameBits(Got.UVs, Expected.UVs) && SameBits(Got.Colors, Expected.Colors);
+			EXPECT_TRUE(bSame) << "mesh " << MeshIndex << " of " << NumTris << " asked for " << Target << ": " << Got.Tris.Num() / 3 << " against "
+							   << Expected.Tris.Num() / 3;
+			KorvikTestCompare::ExpectSameCallerFieldsAndBounds(Got, Expected);
 		}
 	}
 }

@@ -1,6 +1,7 @@
 #include "DynamicMesh3.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Geometry
 {
@@ -280,6 +281,102 @@ int FDynamicMesh3::AppendTriangle(int A, int B, int C, int GroupID)
 	}
 	++TriangleCountValue;
 	return ID;
+}
+
+std::vector<unsigned int> FDynamicMesh3::AcceptedTriangles(const unsigned int* Indices, size_t NumIndices, int NumVertices)
+{
+	// Edges in an open-addressed table keyed by their two vertices: the first triangle that took
+	// the edge (its ordinal among those accepted) and how many did.
+	struct FSlot
+	{
+		uint64_t Key;
+		unsigned int Triangle;
+		unsigned int Uses;
+	};
+	constexpr uint64_t Empty = ~uint64_t(0);
+	const size_t NumTriangles = NumIndices / 3;
+	std::vector<unsigned int> Accepted;
+	Accepted.reserve(NumTriangles * 3);
+	if (NumTriangles == 0 || NumVertices <= 0)
+	{
+		return Accepted;
+	}
+	int Bits = 4;
+	while ((size_t(1) << Bits) < NumTriangles * 4)
+	{
+		++Bits;
+	}
+	const size_t Mask = (size_t(1) << Bits) - 1;
+	std::vector<FSlot> Table(Mask + 1, FSlot{Empty, 0, 0});
+	FSlot* const Slots = Table.data();
+	const auto Find = [Slots, Mask, Bits](uint64_t Key) {
+		size_t Slot = static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> (64 - Bits)); // as Home below
+		while (Slots[Slot].Key != Key && Slots[Slot].Key != Empty)
+		{
+			Slot = (Slot + 1) & Mask;
+		}
+		return Slot;
+	};
+	const auto Home = [Bits](uint64_t Key) { return static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> (64 - Bits)); };
+	const auto KeyOf = [](unsigned int A, unsigned int B) { return (static_cast<uint64_t>(std::min(A, B)) << 32) | std::max(A, B); };
+	const unsigned int Limit = static_cast<unsigned int>(NumVertices);
+	// The slots of a later triangle's edges are fetched ahead: triangles come in any order, so
+	// nearly every edge is a miss.
+	constexpr size_t Ahead = 8;
+	for (size_t Tri = 0; Tri < NumTriangles; ++Tri)
+	{
+		if (Tri + Ahead < NumTriangles)
+		{
+			const unsigned int* Next = Indices + 3 * (Tri + Ahead);
+			__builtin_prefetch(Slots + Home(KeyOf(Next[0], Next[1])));
+			__builtin_prefetch(Slots + Home(KeyOf(Next[1], Next[2])));
+			__builtin_prefetch(Slots + Home(KeyOf(Next[2], Next[0])));
+		}
+		const unsigned int T[3] = {Indices[3 * Tri], Indices[3 * Tri + 1], Indices[3 * Tri + 2]};
+		if (T[0] >= Limit || T[1] >= Limit || T[2] >= Limit || T[0] == T[1] || T[1] == T[2] || T[2] == T[0])
+		{
+			continue;
+		}
+		uint64_t Keys[3];
+		size_t Found[3];
+		bool bRefused = false;
+		for (int i = 0; i < 3 && !bRefused; ++i)
+		{
+			const unsigned int A = T[i], B = T[(i + 1) % 3];
+			Keys[i] = KeyOf(A, B);
+			Found[i] = Find(Keys[i]);
+			bRefused = Slots[Found[i]].Key == Keys[i] && Slots[Found[i]].Uses >= 2;
+		}
+		if (bRefused)
+		{
+			continue;
+		}
+		if (Slots[Found[0]].Key == Keys[0])
+		{
+			// The one triangle on the first edge repeats this one when it holds the third corner.
+			const unsigned int* Other = Accepted.data() + 3 * static_cast<size_t>(Slots[Found[0]].Triangle);
+			if (Other[0] == T[2] || Other[1] == T[2] || Other[2] == T[2])
+			{
+				continue;
+			}
+		}
+		const unsigned int Ordinal = static_cast<unsigned int>(Accepted.size() / 3);
+		for (int i = 0; i < 3; ++i)
+		{
+			// Found again: an edge added just before may have taken the empty slot found first.
+			FSlot& Slot = Slots[Find(Keys[i])];
+			if (Slot.Key == Keys[i])
+			{
+				++Slot.Uses;
+			}
+			else
+			{
+				Slot = FSlot{Keys[i], Ordinal, 1};
+			}
+		}
+		Accepted.insert(Accepted.end(), T, T + 3);
+	}
+	return Accepted;
 }
 
 EMeshResult FDynamicMesh3::RemoveTriangle(int TriangleID, bool bRemoveIsolatedVertices)

@@ -23,6 +23,20 @@ struct FCompactMesh
 	std::vector<int> Groups;           // per triangle
 };
 
+// Each index names the first vertex at its exact position (compared as doubles, so nothing that
+// differs is merged).
+void MergeCoincident(const std::vector<FVector3d>& Positions, std::vector<unsigned int>& Indices)
+{
+	if (Indices.empty())
+	{
+		return;
+	}
+	std::vector<unsigned int> Shadow(Indices.size());
+	meshopt_generateShadowIndexBuffer(Shadow.data(), Indices.data(), Indices.size(), Positions.data(), Positions.size(), sizeof(FVector3d),
+		sizeof(FVector3d));
+	Indices.swap(Shadow);
+}
+
 FCompactMesh MakeCompact(const FDynamicMesh3& Mesh, bool bMergeCoincident)
 {
 	FCompactMesh Compact;
@@ -42,22 +56,18 @@ FCompactMesh MakeCompact(const FDynamicMesh3& Mesh, bool bMergeCoincident)
 		Compact.Indices.push_back(Remap[T.C]);
 		Compact.Groups.push_back(Mesh.GetTriangleGroup(TriangleID));
 	}
-	if (bMergeCoincident && !Compact.Indices.empty())
+	if (bMergeCoincident)
 	{
-		// Exact positions are compared, as doubles, so nothing that differs is merged.
-		std::vector<unsigned int> Shadow(Compact.Indices.size());
-		meshopt_generateShadowIndexBuffer(Shadow.data(), Compact.Indices.data(), Compact.Indices.size(), Compact.Positions.data(),
-			Compact.Positions.size(), sizeof(FVector3d), sizeof(FVector3d));
-		Compact.Indices.swap(Shadow);
+		MergeCoincident(Compact.Positions, Compact.Indices);
 	}
 	return Compact;
 }
 
 // Float positions for meshoptimizer, centred so that large coordinates keep their precision.
-std::vector<float> MakeFloatPositions(const FCompactMesh& Compact)
+std::vector<float> MakeFloatPositions(const std::vector<FVector3d>& Positions)
 {
 	FVector3d Min(HUGE_VAL, HUGE_VAL, HUGE_VAL), Max(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
-	for (const FVector3d& P : Compact.Positions)
+	for (const FVector3d& P : Positions)
 	{
 		for (int Axis = 0; Axis < 3; ++Axis)
 		{
@@ -65,13 +75,13 @@ std::vector<float> MakeFloatPositions(const FCompactMesh& Compact)
 			Max[Axis] = std::max(Max[Axis], P[Axis]);
 		}
 	}
-	const FVector3d Centre = Compact.Positions.empty() ? FVector3d() : (Min + Max) * 0.5;
-	std::vector<float> Floats(Compact.Positions.size() * 3);
-	for (size_t i = 0; i < Compact.Positions.size(); ++i)
+	const FVector3d Centre = Positions.empty() ? FVector3d() : (Min + Max) * 0.5;
+	std::vector<float> Floats(Positions.size() * 3);
+	for (size_t i = 0; i < Positions.size(); ++i)
 	{
 		for (int Axis = 0; Axis < 3; ++Axis)
 		{
-			const double Value = Compact.Positions[i][Axis] - Centre[Axis];
+			const double Value = Positions[i][Axis] - Centre[Axis];
 			// A non-finite coordinate would poison the error metric of every neighbour.
 			Floats[i * 3 + Axis] = std::isfinite(Value) ? static_cast<float>(Value) : 0.0f;
 		}
@@ -208,22 +218,16 @@ int CountAcceptedTriangles(const std::vector<unsigned int>& Indices)
 constexpr int SmallTarget = 64;
 } // namespace
 
-int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
+namespace
 {
-	if (!Mesh)
-	{
-		return 0;
-	}
-	const int Target = std::max(1, TargetTriangleCount);
-	if (Mesh->TriangleCount() <= Target)
-	{
-		return Mesh->TriangleCount();
-	}
-	const FCompactMesh Compact = MakeCompact(*Mesh, bMergeCoincidentVertices);
-	const std::vector<float> Floats = MakeFloatPositions(Compact);
+// The count simplification on compact arrays (coincident vertices already merged, when asked):
+// the triangles the mesh is handed, before it refuses any.
+std::vector<unsigned int> SimplifyCompact(const std::vector<FVector3d>& Positions, const std::vector<unsigned int>& Indices, int Target,
+	unsigned int Options, bool bClustering)
+{
+	const std::vector<float> Floats = MakeFloatPositions(Positions);
 	const size_t TargetIndices = static_cast<size_t>(Target) * 3;
-	const unsigned int Options = bKeepBorderShape ? meshopt_SimplifyLockBorder : 0;
-	std::vector<unsigned int> Simplified = SimplifyIndices(Compact.Indices, Floats, TargetIndices, Options, bAllowClusteringFallback);
+	std::vector<unsigned int> Simplified = SimplifyIndices(Indices, Floats, TargetIndices, Options, bClustering);
 
 	if (Target <= SmallTarget)
 	{
@@ -234,17 +238,17 @@ int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
 		int Accepted = CountAcceptedTriangles(Simplified);
 		if (Accepted == 0 || (Accepted < Target && static_cast<size_t>(Accepted) * 3 < Simplified.size()))
 		{
-			const int NumTriangles = static_cast<int>(Compact.Indices.size() / 3);
+			const int NumTriangles = static_cast<int>(Indices.size() / 3);
 			const int Widest = std::min(NumTriangles - 1, 4 * Target + 16);
 			// The search runs on the mesh simplified to its widest request, so that each try is cheap.
 			const std::vector<unsigned int> Start = Widest < NumTriangles - 1
-				? SimplifyIndices(Compact.Indices, Floats, static_cast<size_t>(Widest) * 3, Options, bAllowClusteringFallback)
-				: Compact.Indices;
+				? SimplifyIndices(Indices, Floats, static_cast<size_t>(Widest) * 3, Options, bClustering)
+				: Indices;
 			std::vector<unsigned int> Above;
 			int AboveAccepted = 0;
 			for (int Ask = Target + 1; Ask <= Widest + 1; ++Ask)
 			{
-				std::vector<unsigned int> Tried = Ask <= Widest ? SimplifyIndices(Start, Floats, static_cast<size_t>(Ask) * 3, Options, bAllowClusteringFallback) : Start;
+				std::vector<unsigned int> Tried = Ask <= Widest ? SimplifyIndices(Start, Floats, static_cast<size_t>(Ask) * 3, Options, bClustering) : Start;
 				const int TriedAccepted = CountAcceptedTriangles(Tried);
 				if (TriedAccepted > Target)
 				{
@@ -266,14 +270,47 @@ int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
 				}
 				else
 				{
-					Simplified = Compact.Indices;
+					Simplified = Indices;
 				}
 			}
 		}
 	}
+	return Simplified;
+}
+} // namespace
+
+int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
+{
+	if (!Mesh)
+	{
+		return 0;
+	}
+	const int Target = std::max(1, TargetTriangleCount);
+	if (Mesh->TriangleCount() <= Target)
+	{
+		return Mesh->TriangleCount();
+	}
+	const FCompactMesh Compact = MakeCompact(*Mesh, bMergeCoincidentVertices);
+	const std::vector<unsigned int> Simplified = SimplifyCompact(Compact.Positions, Compact.Indices, Target,
+		bKeepBorderShape ? meshopt_SimplifyLockBorder : 0, bAllowClusteringFallback);
 	const std::vector<int> Groups = GroupsForNewTriangles(Compact, Simplified.data(), Simplified.size());
 	WriteTriangles(*Mesh, Compact, Simplified.data(), Simplified.size(), Groups);
 	return Mesh->TriangleCount();
+}
+
+std::vector<unsigned int> FMeshSimplification::SimplifyToTriangleCount(const std::vector<FVector3d>& Positions, std::vector<unsigned int> Indices,
+	int TargetTriangleCount) const
+{
+	const int Target = std::max(1, TargetTriangleCount);
+	if (Indices.size() / 3 <= static_cast<size_t>(Target))
+	{
+		return Indices;
+	}
+	if (bMergeCoincidentVertices)
+	{
+		MergeCoincident(Positions, Indices);
+	}
+	return SimplifyCompact(Positions, Indices, Target, bKeepBorderShape ? meshopt_SimplifyLockBorder : 0, bAllowClusteringFallback);
 }
 
 namespace
@@ -302,8 +339,7 @@ public:
 			Initial.push_back(Candidate);
 			return;
 		}
-		Added.push_back(Candidate);
-		std::push_heap(Added.begin(), Added.end(), std::greater<FCandidate>());
+		PushAdded(Candidate);
 		if (bSkipIdle && Added.size() >= 2 * AddedAfterSweep)
 		{
 			SweepRemoved();
@@ -332,9 +368,7 @@ public:
 			}
 			else
 			{
-				std::pop_heap(Added.begin(), Added.end(), std::greater<FCandidate>());
-				Candidate = Added.back();
-				Added.pop_back();
+				Candidate = PopAdded();
 			}
 			if (bSkipIdle && bHaveLast && Candidate.Pair == Last.Pair && !(Candidate < Last) && !(Last < Candidate))
 			{
@@ -363,6 +397,72 @@ private:
 	static int FirstOf(uint64_t Pair) { return static_cast<int>(static_cast<uint32_t>(Pair >> 32)); }
 	static int SecondOf(uint64_t Pair) { return static_cast<int>(static_cast<uint32_t>(Pair)); }
 
+	// The candidates queued during a pass wait in a four-way heap: shallower than a binary one, so a
+	// push or pop touches fewer cache lines. Candidates are ordered totally (equal ones are the same
+	// edge at the same length), so any heap takes them in the same order.
+	static constexpr size_t Arity = 4;
+
+	void PushAdded(const FCandidate& Candidate)
+	{
+		size_t Slot = Added.size();
+		Added.push_back(Candidate);
+		FCandidate* const Heap = Added.data();
+		while (Slot > 0)
+		{
+			const size_t Parent = (Slot - 1) / Arity;
+			if (!(Candidate < Heap[Parent]))
+			{
+				break;
+			}
+			Heap[Slot] = Heap[Parent];
+			Slot = Parent;
+		}
+		Heap[Slot] = Candidate;
+	}
+
+	FCandidate PopAdded()
+	{
+		const FCandidate Top = Added.front();
+		const FCandidate Last = Added.back();
+		Added.pop_back();
+		if (!Added.empty())
+		{
+			SiftDown(0, Last);
+		}
+		return Top;
+	}
+
+	// Places Moving at Slot or below, where it is no greater than anything under it.
+	void SiftDown(size_t Slot, FCandidate Moving)
+	{
+		FCandidate* const Heap = Added.data();
+		const size_t Num = Added.size();
+		for (;;)
+		{
+			const size_t First = Slot * Arity + 1;
+			if (First >= Num)
+			{
+				break;
+			}
+			const size_t End = std::min(First + Arity, Num);
+			size_t Least = First;
+			for (size_t Child = First + 1; Child < End; ++Child)
+			{
+				if (Heap[Child] < Heap[Least])
+				{
+					Least = Child;
+				}
+			}
+			if (!(Heap[Least] < Moving))
+			{
+				break;
+			}
+			Heap[Slot] = Heap[Least];
+			Slot = Least;
+		}
+		Heap[Slot] = Moving;
+	}
+
 	// Drops the waiting candidates with a removed end.
 	void SweepRemoved()
 	{
@@ -375,7 +475,13 @@ private:
 			}
 		}
 		Added.resize(Kept);
-		std::make_heap(Added.begin(), Added.end(), std::greater<FCandidate>());
+		for (size_t Parent = Kept / Arity + 1; Parent-- > 0;)
+		{
+			if (Parent < Kept)
+			{
+				SiftDown(Parent, Added[Parent]);
+			}
+		}
 		AddedAfterSweep = std::max<size_t>(Kept, 64);
 	}
 
@@ -738,6 +844,25 @@ private:
 	static constexpr int MaxFan = 64;
 };
 
+// The planar reduction of compact arrays into the triangles (and groups) the mesh is handed;
+// false, with nothing handed, when a position is not finite: no direction can be trusted, so the
+// mesh stays as it is.
+bool ReduceCompact(FCompactMesh& Compact, double AngleToleranceDegrees, bool bKeepBorderShape, const std::function<bool(int, int)>& EdgeFilter,
+	bool bSkipIdleCandidates, std::vector<unsigned int>& OutIndices, std::vector<int>& OutGroups)
+{
+	for (const FVector3d& P : Compact.Positions)
+	{
+		if (!P.IsFinite())
+		{
+			return false;
+		}
+	}
+	FPlanarReducer Reducer(Compact, AngleToleranceDegrees, bKeepBorderShape, EdgeFilter);
+	Reducer.Run(bSkipIdleCandidates);
+	Reducer.CollectTriangles(OutIndices, OutGroups);
+	return true;
+}
+
 } // namespace
 
 int FMeshSimplification::SimplifyToMinimalPlanar(double AngleToleranceDegrees, const std::function<bool(int, int)>& EdgeFilter)
@@ -751,20 +876,48 @@ int FMeshSimplification::SimplifyToMinimalPlanar(double AngleToleranceDegrees, c
 		return 0;
 	}
 	FCompactMesh Compact = MakeCompact(*Mesh, bMergeCoincidentVertices);
-	for (const FVector3d& P : Compact.Positions)
+	std::vector<unsigned int> Indices;
+	std::vector<int> Groups;
+	if (!ReduceCompact(Compact, AngleToleranceDegrees, bKeepBorderShape, EdgeFilter, bSkipIdleCandidates, Indices, Groups))
+	{
+		return Mesh->TriangleCount();
+	}
+	WriteTriangles(*Mesh, Compact, Indices.data(), Indices.size(), Groups);
+	return Mesh->TriangleCount();
+}
+
+bool FMeshSimplification::SimplifyToMinimalPlanar(std::vector<FVector3d> Positions, std::vector<unsigned int>& Indices, double AngleToleranceDegrees,
+	const std::function<bool(int, int)>& EdgeFilter) const
+{
+	if (Indices.size() < 3)
+	{
+		return false;
+	}
+	for (const FVector3d& P : Positions)
 	{
 		if (!P.IsFinite())
 		{
-			return Mesh->TriangleCount(); // no direction can be trusted; leave the mesh as it is
+			return false;
 		}
 	}
-	FPlanarReducer Reducer(Compact, AngleToleranceDegrees, bKeepBorderShape, EdgeFilter);
-	Reducer.Run(bSkipIdleCandidates);
-	std::vector<unsigned int> Indices;
+	FCompactMesh Compact;
+	Compact.VertexIDs.resize(Positions.size());
+	for (size_t Vertex = 0; Vertex < Positions.size(); ++Vertex)
+	{
+		Compact.VertexIDs[Vertex] = static_cast<int>(Vertex);
+	}
+	Compact.Positions = std::move(Positions);
+	Compact.Indices = std::move(Indices);
+	Compact.Groups.assign(Compact.Indices.size() / 3, 0);
+	if (bMergeCoincidentVertices)
+	{
+		MergeCoincident(Compact.Positions, Compact.Indices);
+	}
+	std::vector<unsigned int> Reduced;
 	std::vector<int> Groups;
-	Reducer.CollectTriangles(Indices, Groups);
-	WriteTriangles(*Mesh, Compact, Indices.data(), Indices.size(), Groups);
-	return Mesh->TriangleCount();
+	ReduceCompact(Compact, AngleToleranceDegrees, bKeepBorderShape, EdgeFilter, bSkipIdleCandidates, Reduced, Groups);
+	Indices = std::move(Reduced);
+	return true;
 }
 
 } // namespace Geometry

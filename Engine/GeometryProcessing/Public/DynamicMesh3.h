@@ -239,6 +239,11 @@ public:
 	// form a triangle in either orientation (DuplicateTriangleID); the mesh is unchanged then.
 	int AppendTriangle(int A, int B, int C, int GroupID = 0);
 	int AppendTriangle(const FIndex3i& Tri, int GroupID = 0) { return AppendTriangle(Tri.A, Tri.B, Tri.C, GroupID); }
+
+	// The triangles (three indices each) that AppendTriangle would take, in order, on a mesh of
+	// NumVertices vertices and no triangles: the same refusals without building the mesh. Indices
+	// read as unsigned, so negative ones name no vertex.
+	static std::vector<unsigned int> AcceptedTriangles(const unsigned int* Indices, size_t NumIndices, int NumVertices);
 	FIndex3i GetTriangle(int TriangleID) const
 	{
 		GEOMETRY_CHECK(IsTriangle(TriangleID));

@@ -39,11 +39,25 @@ public:
 	// Vertices keep their positions and values; the triangles are new. Returns the count reached.
 	int SimplifyToTriangleCount(int TargetTriangleCount);
 
+	// The same on plain arrays, for a caller that holds no mesh: Positions are the vertices in id
+	// order, Indices the triangles (three each, every index naming a position) in id order, as the
+	// mesh would hold them. Returns the triangles the mesh would be handed, before it refuses any
+	// (FDynamicMesh3::AcceptedTriangles gives those it takes); the mesh is not used.
+	std::vector<unsigned int> SimplifyToTriangleCount(const std::vector<FVector3d>& Positions, std::vector<unsigned int> Indices,
+		int TargetTriangleCount) const;
+
 	// Removes vertices by collapsing edges onto one of their ends while every face the collapse
 	// changes stays within AngleToleranceDegrees of the direction it had at the start, and only
 	// edges the filter accepts (by their two vertex ids; null accepts all). Flat regions come out
 	// with few large triangles; vertices that remain do not move.
 	int SimplifyToMinimalPlanar(double AngleToleranceDegrees, const std::function<bool(int VertexA, int VertexB)>& EdgeFilter = nullptr);
+
+	// The same on plain arrays, as for the count form above (vertex ids are the positions'
+	// indices). Indices becomes the triangles the mesh would be handed, before it refuses any;
+	// false when the mesh would be left as it is (no triangle, or a position not finite), with
+	// Indices then as given.
+	bool SimplifyToMinimalPlanar(std::vector<FVector3d> Positions, std::vector<unsigned int>& Indices, double AngleToleranceDegrees,
+		const std::function<bool(int VertexA, int VertexB)>& EdgeFilter = nullptr) const;
 };
 
 } // namespace Geometry

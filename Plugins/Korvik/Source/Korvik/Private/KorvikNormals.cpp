@@ -58,8 +58,22 @@ void UKorvikBPLibrary::SplitNormals(FMeshData& Data)
 	int32* const Tris = Data.Tris.GetData();
 	int32 Copy = 0;
 	Claimed.Init(0, NumVerts);
+	// The corners name vertices in any order: their values are fetched a few corners ahead, so
+	// that the reads of shuffled meshes overlap instead of waiting one by one.
+	constexpr int32 Ahead = 16;
 	for (int32 Corner = 0; Corner < NumEntries; ++Corner)
 	{
+		if (Corner + Ahead < NumEntries)
+		{
+			const int32 Next = Tris[Corner + Ahead];
+			if (IsVertexIndex(Next, NumVerts))
+			{
+				__builtin_prefetch(Verts + Next);
+				__builtin_prefetch(Normals + (bCopyNormals ? Next : 0));
+				__builtin_prefetch(UVs + (bCopyUVs ? Next : 0));
+				__builtin_prefetch(Colors + (bCopyColors ? Next : 0));
+			}
+		}
 		const int32 Vertex = Tris[Corner];
 		if (!IsVertexIndex(Vertex, NumVerts))
 		{
