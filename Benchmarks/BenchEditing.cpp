@@ -2,7 +2,7 @@
 // - WeldMeshData on a triangle soup against meshoptimizer's vertex remap plus buffer remaps;
 // - RemoveUnusedVerts against meshoptimizer's fetch remap (used vertices in first-use order);
 // - AppendMeshData against appending the same arrays to standard vectors;
-// - ApartMeshData against a union-find labelling of the triangles by shared vertex;
+// - ApartMeshData against union-find over shared cells that also builds the pieces;
 // - SplitNormals and SoftenNormals against a plain copy of the mesh;
 // - RediscoverVerts' nearest-point fallback against scanning the whole list for every vertex;
 // - the cell maps on whole-number grids of up to 1M vertices, with tolerances that file cells by
@@ -158,10 +158,45 @@ void BM_AppendMeshData_vs_vectors(benchmark::State& State)
 }
 BENCHMARK(BM_AppendMeshData_vs_vectors)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Connected components of the triangles by shared vertex index, with path halving.
-int32 LabelByUnionFind(const FMeshData& Mesh, std::vector<int32>& Parent)
+// The pieces of a mesh by union-find over shared cells, with path halving: each vertex's cell (its
+// position times Scale, truncated) looked up in a flat hash table, the cells of every triangle
+// joined, then every piece's arrays built with its vertices renumbered. Returns the triangle count
+// over all pieces.
+int32 PiecesByUnionFind(const FMeshData& Mesh, float Scale, std::vector<FMeshData>& Pieces)
 {
-	Parent.resize(static_cast<size_t>(Mesh.Verts.Num()));
+	// Cells numbered through a flat open-addressing table with linear probing, sized up front.
+	const int32 NumVerts = Mesh.Verts.Num();
+	size_t Size = 16;
+	while (Size < 2 * static_cast<size_t>(NumVerts))
+	{
+		Size *= 2;
+	}
+	struct FSlot
+	{
+		int32 X, Y, Z, Id;
+	};
+	std::vector<FSlot> Table(Size, FSlot{0, 0, 0, -1});
+	std::vector<int32> CellOfVertex(static_cast<size_t>(NumVerts));
+	int32 NumCells = 0;
+	for (int32 Vertex = 0; Vertex < NumVerts; ++Vertex)
+	{
+		const FVector& P = Mesh.Verts[Vertex];
+		const int32 X = static_cast<int32>(P.X * Scale), Y = static_cast<int32>(P.Y * Scale), Z = static_cast<int32>(P.Z * Scale);
+		uint64 Hash = (static_cast<uint64>(static_cast<uint32>(X)) * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64>(static_cast<uint32>(Y)) * 0xC2B2AE3D27D4EB4Full) ^
+			(static_cast<uint64>(static_cast<uint32>(Z)) * 0x165667B19E3779F9ull);
+		Hash ^= Hash >> 32;
+		size_t Slot = static_cast<size_t>(Hash) & (Size - 1);
+		while (Table[Slot].Id >= 0 && !(Table[Slot].X == X && Table[Slot].Y == Y && Table[Slot].Z == Z))
+		{
+			Slot = (Slot + 1) & (Size - 1);
+		}
+		if (Table[Slot].Id < 0)
+		{
+			Table[Slot] = FSlot{X, Y, Z, NumCells++};
+		}
+		CellOfVertex[static_cast<size_t>(Vertex)] = Table[Slot].Id;
+	}
+	std::vector<int32> Parent(static_cast<size_t>(NumCells));
 	std::iota(Parent.begin(), Parent.end(), 0);
 	auto Find = [&](int32 X) {
 		while (Parent[X] != X)
@@ -171,21 +206,69 @@ int32 LabelByUnionFind(const FMeshData& Mesh, std::vector<int32>& Parent)
 		}
 		return X;
 	};
-	int32 Components = Mesh.Verts.Num();
-	for (int32 Tri = 0; Tri + 2 < Mesh.Tris.Num(); Tri += 3)
+	const int32 NumTris = Mesh.Tris.Num() / 3;
+	for (int32 Tri = 0; Tri < NumTris; ++Tri)
 	{
 		for (int32 Corner = 1; Corner < 3; ++Corner)
 		{
-			const int32 A = Find(Mesh.Tris[Tri]);
-			const int32 B = Find(Mesh.Tris[Tri + Corner]);
+			const int32 A = Find(CellOfVertex[Mesh.Tris[3 * Tri]]);
+			const int32 B = Find(CellOfVertex[Mesh.Tris[3 * Tri + Corner]]);
 			if (A != B)
 			{
 				Parent[B] = A;
-				--Components;
 			}
 		}
 	}
-	return Components;
+	// Pieces numbered by their first triangle; triangles listed per piece by a counting sort.
+	std::vector<int32> PieceOfRoot(Parent.size(), -1), PieceOfTri(static_cast<size_t>(NumTris)), Start(1, 0);
+	for (int32 Tri = 0; Tri < NumTris; ++Tri)
+	{
+		int32& Piece = PieceOfRoot[Find(CellOfVertex[Mesh.Tris[3 * Tri]])];
+		if (Piece < 0)
+		{
+			Piece = static_cast<int32>(Start.size()) - 1;
+			Start.push_back(0);
+		}
+		PieceOfTri[Tri] = Piece;
+		++Start[Piece + 1];
+	}
+	std::partial_sum(Start.begin(), Start.end(), Start.begin());
+	std::vector<int32> Order(static_cast<size_t>(NumTris)), Fill = Start;
+	for (int32 Tri = 0; Tri < NumTris; ++Tri)
+	{
+		Order[Fill[PieceOfTri[Tri]]++] = Tri;
+	}
+	std::vector<int32> NewIndex(static_cast<size_t>(NumVerts), -1), PieceOfVertex(static_cast<size_t>(NumVerts), -1);
+	Pieces.resize(Start.size() - 1);
+	int32 Total = 0;
+	for (size_t Piece = 0; Piece + 1 < Start.size(); ++Piece)
+	{
+		FMeshData& Out = Pieces[Piece];
+		const int32 MostCorners = 3 * (Start[Piece + 1] - Start[Piece]);
+		Out.Tris.Reserve(MostCorners);
+		Out.Verts.Reserve(MostCorners);
+		Out.Normals.Reserve(MostCorners);
+		Out.UVs.Reserve(MostCorners);
+		Out.Colors.Reserve(MostCorners);
+		for (int32 Entry = Start[Piece]; Entry < Start[Piece + 1]; ++Entry)
+		{
+			for (int32 Corner = 0; Corner < 3; ++Corner)
+			{
+				const int32 Vertex = Mesh.Tris[3 * Order[Entry] + Corner];
+				if (PieceOfVertex[Vertex] != static_cast<int32>(Piece))
+				{
+					PieceOfVertex[Vertex] = static_cast<int32>(Piece);
+					NewIndex[Vertex] = Out.Verts.Add(Mesh.Verts[Vertex]);
+					Out.Normals.Add(Mesh.Normals[Vertex]);
+					Out.UVs.Add(Mesh.UVs[Vertex]);
+					Out.Colors.Add(Mesh.Colors[Vertex]);
+				}
+				Out.Tris.Add(NewIndex[Vertex]);
+			}
+		}
+		Total += Out.Tris.Num() / 3;
+	}
+	return Total;
 }
 
 void BM_ApartMeshData_vs_union_find(benchmark::State& State)
@@ -203,12 +286,18 @@ void BM_ApartMeshData_vs_union_find(benchmark::State& State)
 	{
 		TArray<FMeshData> Pieces;
 		const double Time = Seconds([&] { UKorvikBPLibrary::ApartMeshData(Input, Pieces, 1.f); });
-		if (Pieces.Num() != NumPieces)
+		std::vector<FMeshData> PeerPieces;
+		int32 PeerTris = 0;
+		Peer += Seconds([&] { PeerTris = PiecesByUnionFind(Input, 1.f, PeerPieces); });
+		int32 OurTris = 0;
+		for (const FMeshData& Piece : Pieces)
 		{
-			State.SkipWithError("wrong number of pieces");
+			OurTris += Piece.Tris.Num() / 3;
 		}
-		std::vector<int32> Parent;
-		Peer += Seconds([&] { benchmark::DoNotOptimize(LabelByUnionFind(Input, Parent)); });
+		if (Pieces.Num() != NumPieces || static_cast<int32>(PeerPieces.size()) != NumPieces || OurTris != PeerTris)
+		{
+			State.SkipWithError("the pieces disagree");
+		}
 		Ours += Time;
 		State.SetIterationTime(Time);
 	}

@@ -80,7 +80,7 @@ FFiledTriangles FileTrianglesInCells(const FMeshData& Data, float Tol)
 {
 	using namespace KorvikCells;
 	FFiledTriangles Filed;
-	TMap<FCoord, int32> CellIds;
+	FCellTable CellIds(Data.Verts.Num());
 	TArray<int32> CellOfVertex;
 	CellOfVertex.Init(INDEX_NONE, Data.Verts.Num());
 	Filed.TriPos.Reserve(Data.Tris.Num() / 3);
@@ -132,33 +132,6 @@ FCellTriangles ListTrianglesPerCell(const FFiledTriangles& Filed)
 	return Lists;
 }
 
-// The cells of the piece that Start begins, appended to Walk: a breadth-first walk, neighbour
-// cells (the cells of every triangle with a corner in a cell) taken in filing order. The walk is
-// linear, so every piece is completed however long its chain of cells.
-void WalkPieceCells(int32 Start, const FFiledTriangles& Filed, const FCellTriangles& Lists, TArray<uint8>& CellTaken, TArray<int32>& Walk)
-{
-	const int32 WalkBegin = Walk.Num();
-	Walk.Add(Start);
-	CellTaken[Start] = 1;
-	for (int32 Next = WalkBegin; Next < Walk.Num(); ++Next)
-	{
-		const int32 Cell = Walk[Next];
-		for (int32 Entry = Lists.Start[Cell]; Entry < Lists.Start[Cell + 1]; ++Entry)
-		{
-			const int32* Corners = &Filed.CornerCells[Lists.Tris[Entry] * 3];
-			for (int32 Corner = 0; Corner < 3; ++Corner)
-			{
-				const int32 Neighbour = Corners[Corner];
-				if (!CellTaken[Neighbour])
-				{
-					CellTaken[Neighbour] = 1;
-					Walk.Add(Neighbour);
-				}
-			}
-		}
-	}
-}
-
 // Scratch that the pieces share, so that building one allocates only the piece itself.
 struct FPieceScratch
 {
@@ -169,16 +142,23 @@ struct FPieceScratch
 	TArray<int32> PieceVerts;    // its vertices in first-use order
 };
 
-// Each triangle once, at the first cell of the walk that holds it; vertices in first-use order
-// with whatever attribute entries they have.
-FMeshData BuildPiece(const FMeshData& Data, const FFiledTriangles& Filed, const FCellTriangles& Lists, const int32* WalkCells, int32 NumWalkCells,
-	int32 PieceNumber, FPieceScratch& Scratch)
+// The piece that the cell Start begins: a breadth-first walk over its cells, appended to Walk, with
+// neighbour cells (the cells of every triangle with a corner in a cell) taken in filing order; each
+// triangle once, at the first cell of the walk that holds it; vertices in first-use order with
+// whatever attribute entries they have. A triangle met again adds nothing: its cells joined the walk
+// when it was first met. The walk is linear, so every piece is completed however long its chain of
+// cells.
+FMeshData BuildPiece(const FMeshData& Data, const FFiledTriangles& Filed, const FCellTriangles& Lists, int32 Start, TArray<uint8>& CellTaken,
+	TArray<int32>& Walk, int32 PieceNumber, FPieceScratch& Scratch)
 {
 	Scratch.PieceTris.Reset();
 	Scratch.PieceVerts.Reset();
-	for (int32 Next = 0; Next < NumWalkCells; ++Next)
+	const int32 WalkBegin = Walk.Num();
+	Walk.Add(Start);
+	CellTaken[Start] = 1;
+	for (int32 Next = WalkBegin; Next < Walk.Num(); ++Next)
 	{
-		const int32 Cell = WalkCells[Next];
+		const int32 Cell = Walk[Next];
 		for (int32 Entry = Lists.Start[Cell]; Entry < Lists.Start[Cell + 1]; ++Entry)
 		{
 			const int32 FiledTri = Lists.Tris[Entry];
@@ -188,9 +168,16 @@ FMeshData BuildPiece(const FMeshData& Data, const FFiledTriangles& Filed, const 
 			}
 			Scratch.TriTaken[FiledTri] = 1;
 			Scratch.PieceTris.Add(FiledTri);
+			const int32* CornerCells = &Filed.CornerCells[FiledTri * 3];
 			const int32* Corners = &Data.Tris[Filed.TriPos[FiledTri]];
 			for (int32 Corner = 0; Corner < 3; ++Corner)
 			{
+				const int32 Neighbour = CornerCells[Corner];
+				if (!CellTaken[Neighbour])
+				{
+					CellTaken[Neighbour] = 1;
+					Walk.Add(Neighbour);
+				}
 				const int32 Vertex = Corners[Corner];
 				if (Scratch.PieceOfVertex[Vertex] != PieceNumber)
 				{
@@ -259,9 +246,7 @@ void UKorvikBPLibrary::ApartMeshData(FMeshData& Data, TArray<FMeshData>& OutArr,
 		{
 			continue;
 		}
-		const int32 WalkBegin = Walk.Num();
-		WalkPieceCells(Start, Filed, Lists, CellTaken, Walk);
-		OutArr.Add(BuildPiece(Data, Filed, Lists, Walk.GetData() + WalkBegin, Walk.Num() - WalkBegin, PieceNumber, Scratch));
+		OutArr.Add(BuildPiece(Data, Filed, Lists, Start, CellTaken, Walk, PieceNumber, Scratch));
 		++PieceNumber;
 	}
 }

@@ -30,9 +30,18 @@ FMeshData UKorvikBPLibrary::WeldMeshData(FMeshData& Data, float Tol, bool InPlac
 	// to its survivor exactly once however many corners use it.
 	TArray<int32> SurvivorOf;
 	SurvivorOf.Init(INDEX_NONE, NumVerts);
-	TMap<FCoord, int32> Survivors;
+	KorvikCells::FCellTable Survivors(NumVerts);
+	constexpr int32 LookAhead = 8;
 	for (int32 Corner = 0, NumEntries = Target.Tris.Num(); Corner < NumEntries; ++Corner)
 	{
+		if (Corner + LookAhead < NumEntries)
+		{
+			const int32 Ahead = Target.Tris[Corner + LookAhead];
+			if (IsVertexIndex(Ahead, NumVerts))
+			{
+				Survivors.Prefetch(CellOf(Target.Verts[Ahead], Scale));
+			}
+		}
 		const int32 Vertex = Target.Tris[Corner];
 		if (!IsVertexIndex(Vertex, NumVerts))
 		{
