@@ -12,24 +12,6 @@ namespace
 {
 using KorvikFuzz::FByteReader;
 
-// Huge tolerances in these operations are known to be slow and are being mended on their own:
-// until then their numbers are the first, sane, candidates.
-bool KnownSlow(const UFunction* Function, const FProperty* Param)
-{
-	if (KorvikFuzz::KnownSlowAllowed())
-	{
-		return false;
-	}
-	const std::string Name = Function->GetName().ToUtf8();
-	return (Name == "WeldMeshData" || Name == "ApartMeshData" || Name == "RandomShiftMeshDataVerts") && Param->Kind == EPropertyKind::Float;
-}
-
-// Known to be slow on a flat sheet of 200,000 triangles, and being mended on their own: a boolean
-// spends minutes in the self-intersection test (the boxes all share one height), the planar
-// reduction collapses the sheet toward one vertex whose corner list grows with every collapse, and
-// the cell maps of weld, apart and random shift chain badly when cells fall back to coordinate bits
-// (a zero or huge tolerance); TriangulatePoly and FillHoleLoop take minutes over the sheet.
-// Until then they get small meshes only.
 bool LargeKnownSlow(const UFunction* Function)
 {
 	if (KorvikFuzz::KnownSlowAllowed())
@@ -37,8 +19,7 @@ bool LargeKnownSlow(const UFunction* Function)
 		return false;
 	}
 	const std::string Name = Function->GetName().ToUtf8();
-	return Name.find("Boolean") != std::string::npos || Name == "ReduceMeshData" || Name == "WeldMeshData" || Name == "ApartMeshData" ||
-		Name == "RandomShiftMeshDataVerts" || Name == "TriangulatePoly" || Name == "FillHoleLoop";
+	return Name.find("Boolean") != std::string::npos || Name == "TriangulatePoly" || Name == "FillHoleLoop";
 }
 
 bool TakesMesh(const UFunction* Function)
@@ -269,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 				const KorvikHostile::FCandidates Candidates = KorvikHostile::CandidatesFor(Param, Context);
 				if (!Candidates.empty())
 				{
-					const uint32_t Count = KnownSlow(Function, Param) ? std::min<uint32_t>(4, static_cast<uint32_t>(Candidates.size())) : static_cast<uint32_t>(Candidates.size());
+					const uint32_t Count = static_cast<uint32_t>(Candidates.size());
 					const KorvikHostile::FCandidate& Candidate = Candidates[In.Pick(Count)];
 					Candidate.Write(Address);
 					Description += Param->GetName().ToUtf8() + "=" + Candidate.Label + " ";

@@ -15,10 +15,8 @@ namespace
 {
 using KorvikFuzz::FByteReader;
 
-// Huge tolerances in these operations and huge uniform amounts for PreProcessLoop are known to be
-// slow and are being mended; GenerateDisk's segment count and CreateStrip's cap count are linear but
-// a hundred million points outrun any budget. Until their owners decide, their numbers come from the
-// sane lists.
+// GenerateDisk's segment count and CreateStrip's cap count are linear, but a hundred million points
+// outrun any budget: their numbers come from the sane lists.
 bool KnownSlow(const UFunction* Function, const FProperty* Param)
 {
 	if (KorvikFuzz::KnownSlowAllowed())
@@ -26,15 +24,7 @@ bool KnownSlow(const UFunction* Function, const FProperty* Param)
 		return false;
 	}
 	const std::string Name = Function->GetName().ToUtf8();
-	if (Name == "WeldMeshData" || Name == "ApartMeshData" || Name == "RandomShiftMeshDataVerts")
-	{
-		return Param->Kind == EPropertyKind::Float;
-	}
-	if (Name == "GenerateDisk" || Name == "CreateStrip")
-	{
-		return Param->Kind == EPropertyKind::Int;
-	}
-	return Name == "PreProcessLoop" && Param->GetName().ToUtf8() == "Amount";
+	return (Name == "GenerateDisk" || Name == "CreateStrip") && Param->Kind == EPropertyKind::Int;
 }
 
 bool Callable(const UFunction* Function)
