@@ -182,8 +182,8 @@ int32 PiecesByUnionFind(const FMeshData& Mesh, float Scale, std::vector<FMeshDat
 	{
 		const FVector& P = Mesh.Verts[Vertex];
 		const int32 X = static_cast<int32>(P.X * Scale), Y = static_cast<int32>(P.Y * Scale), Z = static_cast<int32>(P.Z * Scale);
-		uint64 Hash = (static_cast<uint64>(static_cast<uint32>(X)) * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64>(static_cast<uint32>(Y)) * 0xC2B2AE3D27D4EB4Full) ^
-			(static_cast<uint64>(static_cast<uint32>(Z)) * 0x165667B19E3779F9ull);
+		uint64 Hash = (static_cast<uint64>(static_cast<uint32>(X)) * 0x9E3779B97F4A7C15ull) ^
+			(static_cast<uint64>(static_cast<uint32>(Y)) * 0xC2B2AE3D27D4EB4Full) ^ (static_cast<uint64>(static_cast<uint32>(Z)) * 0x165667B19E3779F9ull);
 		Hash ^= Hash >> 32;
 		size_t Slot = static_cast<size_t>(Hash) & (Size - 1);
 		while (Table[Slot].Id >= 0 && !(Table[Slot].X == X && Table[Slot].Y == Y && Table[Slot].Z == Z))
@@ -424,10 +424,7 @@ enum class ECellJob
 	Rediscover
 };
 
-FMeshData WholeNumberSoup(int32 Side)
-{
-	return KorvikTestShapes::Soup(KorvikTestShapes::Grid(Side, Side));
-}
+FMeshData WholeNumberSoup(int32 Side) { return KorvikTestShapes::Soup(KorvikTestShapes::Grid(Side, Side)); }
 
 // Four separate grids, whole units apart.
 FMeshData WholeNumberPieces(int32 Side)
@@ -494,7 +491,8 @@ void BM_CellMaps_whole_number_grid(benchmark::State& State)
 {
 	const ECellJob Job = static_cast<ECellJob>(State.range(0));
 	const int32 Side = static_cast<int32>(State.range(1));
-	FMeshData Input = Job == ECellJob::Apart ? WholeNumberPieces(Side) : (Job == ECellJob::Rediscover ? KorvikTestShapes::Grid(Side, Side) : WholeNumberSoup(Side));
+	FMeshData Input =
+		Job == ECellJob::Apart ? WholeNumberPieces(Side) : (Job == ECellJob::Rediscover ? KorvikTestShapes::Grid(Side, Side) : WholeNumberSoup(Side));
 	TArray<FVector> Listed;
 	if (Job == ECellJob::Rediscover)
 	{

@@ -71,7 +71,8 @@ FMeshData Fan(int32 Rim, float Radius, TArray<FVector>& Border, bool bStanding =
 	for (int32 Index = 0; Index < Rim; ++Index)
 	{
 		const float Angle = 6.2831853f * static_cast<float>(Index) / static_cast<float>(Rim);
-		const FVector P = bStanding ? FVector(0.f, Radius * std::cos(Angle), Radius * std::sin(Angle)) : FVector(Radius * std::cos(Angle), Radius * std::sin(Angle), 0.f);
+		const FVector P =
+			bStanding ? FVector(0.f, Radius * std::cos(Angle), Radius * std::sin(Angle)) : FVector(Radius * std::cos(Angle), Radius * std::sin(Angle), 0.f);
 		Mesh.Verts.Add(P);
 		Border.Add(P);
 		Mesh.Tris.Append({0, 1 + (Index + 1) % Rim, 1 + Index});
@@ -276,7 +277,8 @@ void BM_ExtrudeMeshData(benchmark::State& State)
 	const size_t OurFaces = static_cast<size_t>((Result.Tris.Num() + Wall.Tris.Num()) / 3);
 	// The separate wall closes with a pair of zero-area triangles that a half-edge mesh does not have.
 	const size_t Closing = bSeparate ? 2 : 0;
-	if (bCGAL ? OurFaces != PeerFaces + Closing : !(Result.Verts == PeerResult.Verts && Result.Tris == PeerResult.Tris && Wall.Verts == PeerWall.Verts && Wall.Tris == PeerWall.Tris))
+	if (bCGAL ? OurFaces != PeerFaces + Closing
+			  : !(Result.Verts == PeerResult.Verts && Result.Tris == PeerResult.Tris && Wall.Verts == PeerWall.Verts && Wall.Tris == PeerWall.Tris))
 	{
 		State.SkipWithError("the extrusions differ");
 	}
@@ -326,9 +328,8 @@ void BM_ExtrudeMeshDataInflated(benchmark::State& State)
 	FMeshData Result, Wall, PeerResult, PeerWall;
 	for (auto _ : State)
 	{
-		Timer.Ours += SecondsOf([&] {
-			Result = UKorvikBPLibrary::ExtrudeMeshDataInflated(Data, Border, FVector(0.f, 0.f, 1.f), 200.f, PointsAlong, 20.f, 2.f, 2.f, Wall, false);
-		});
+		Timer.Ours += SecondsOf(
+			[&] { Result = UKorvikBPLibrary::ExtrudeMeshDataInflated(Data, Border, FVector(0.f, 0.f, 1.f), 200.f, PointsAlong, 20.f, 2.f, 2.f, Wall, false); });
 		Timer.Peer += SecondsOf([&] { PeerInflated(Data, Border, 200.f, PointsAlong, 20.f, PeerResult, PeerWall); });
 		benchmark::DoNotOptimize(Wall.Verts.GetData());
 	}
@@ -387,7 +388,9 @@ void BM_ExtrudeMeshDataAlongSpline(benchmark::State& State)
 	{
 		const float Time = static_cast<float>(Ring) * (1.f / PointsAlong);
 		const FRotationMatrix Previous(Frame);
-		Frame = FMatrix(Spline->GetDirectionAtTime(Time, ESplineCoordinateSpace::Local, true), Previous.GetScaledAxis(1), Previous.GetScaledAxis(2), FVector::ZeroVector).Rotator();
+		Frame = FMatrix(
+			Spline->GetDirectionAtTime(Time, ESplineCoordinateSpace::Local, true), Previous.GetScaledAxis(1), Previous.GetScaledAxis(2), FVector::ZeroVector)
+					.Rotator();
 		Frames.push_back(FRotationMatrix(Frame));
 		Places.push_back(Spline->GetLocationAtTime(Time, ESplineCoordinateSpace::Local, true));
 	}
@@ -460,7 +463,8 @@ void BM_SplineQuery(benchmark::State& State)
 			for (const float Time : Times)
 			{
 				const double Distance = Time * Lengths.back();
-				const size_t Upper = std::min(static_cast<size_t>(std::upper_bound(Lengths.begin(), Lengths.end(), Distance) - Lengths.begin()), Lengths.size() - 1);
+				const size_t Upper =
+					std::min(static_cast<size_t>(std::upper_bound(Lengths.begin(), Lengths.end(), Distance) - Lengths.begin()), Lengths.size() - 1);
 				const size_t Lower = Upper == 0 ? 0 : Upper - 1;
 				const double Span = Lengths[Upper] - Lengths[Lower];
 				const float Alpha = Span > 0.0 ? static_cast<float>((Distance - Lengths[Lower]) / Span) : 0.f;

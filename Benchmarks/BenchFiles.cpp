@@ -333,10 +333,7 @@ size_t BytesOf(const TArray<T>& Array)
 	return static_cast<size_t>(Array.Num()) * sizeof(T);
 }
 
-size_t MeshBytes(const FMeshData& Mesh)
-{
-	return BytesOf(Mesh.Verts) + BytesOf(Mesh.Tris) + BytesOf(Mesh.Normals) + BytesOf(Mesh.UVs) + BytesOf(Mesh.Colors);
-}
+size_t MeshBytes(const FMeshData& Mesh) { return BytesOf(Mesh.Verts) + BytesOf(Mesh.Tris) + BytesOf(Mesh.Normals) + BytesOf(Mesh.UVs) + BytesOf(Mesh.Colors); }
 
 // The peer: every array copied into one fresh buffer.
 std::vector<uint8> CopyArraysOut(const FMeshData& Mesh)

@@ -104,9 +104,9 @@ void BM_MeshBoolean_vs_CGAL(benchmark::State& State)
 	const int32 Size = static_cast<int32>(State.range(0));
 	const BooleanType Type = static_cast<BooleanType>(State.range(1));
 	const int32 TorusSides = FMath::Max(3, static_cast<int32>(std::sqrt(Size / 5.0)));
-	FMeshData A = KorvikTestShapes::ShuffledTriangles(
-		State.range(2) == TorusShape ? KorvikTestShapes::Torus(FMath::Max(3, Size / (2 * TorusSides)), TorusSides, 1.f, 0.4f)
-									 : KorvikTestShapes::NoisySphere(Size, 0.03f, 3),
+	FMeshData A = KorvikTestShapes::ShuffledTriangles(State.range(2) == TorusShape
+			? KorvikTestShapes::Torus(FMath::Max(3, Size / (2 * TorusSides)), TorusSides, 1.f, 0.4f)
+			: KorvikTestShapes::NoisySphere(Size, 0.03f, 3),
 		4);
 	FMeshData B = A;
 	const FTransform TransformA;
@@ -122,8 +122,8 @@ void BM_MeshBoolean_vs_CGAL(benchmark::State& State)
 		FSurfaceMesh MeshB = ToSurfaceMesh(B, TransformB);
 		FSurfaceMesh Out;
 		const bool bPeerOk = Type == BooleanType::E_Union ? PMP::corefine_and_compute_union(MeshA, MeshB, Out)
-			: Type == BooleanType::E_Intersection ? PMP::corefine_and_compute_intersection(MeshA, MeshB, Out)
-			: PMP::corefine_and_compute_difference(MeshA, MeshB, Out);
+			: Type == BooleanType::E_Intersection		  ? PMP::corefine_and_compute_intersection(MeshA, MeshB, Out)
+														  : PMP::corefine_and_compute_difference(MeshA, MeshB, Out);
 		const auto End = BenchTiming::FClock::now();
 		Timer.Ours += BenchTiming::Seconds(Start, Middle);
 		Timer.Peer += BenchTiming::Seconds(Middle, End);
@@ -140,8 +140,9 @@ void BM_MeshBoolean_vs_CGAL(benchmark::State& State)
 }
 BENCHMARK(BM_MeshBoolean_vs_CGAL)
 	->ArgNames({"tris", "type", "shape"})
-	->ArgsProduct({{20000, 100000}, {static_cast<int64_t>(BooleanType::E_Union), static_cast<int64_t>(BooleanType::E_Intersection),
-		static_cast<int64_t>(BooleanType::E_Difference)}, {NoisySphereShape, TorusShape}})
+	->ArgsProduct({{20000, 100000},
+		{static_cast<int64_t>(BooleanType::E_Union), static_cast<int64_t>(BooleanType::E_Intersection), static_cast<int64_t>(BooleanType::E_Difference)},
+		{NoisySphereShape, TorusShape}})
 	->UseManualTime()
 	->Unit(benchmark::kMillisecond);
 
@@ -153,8 +154,8 @@ void BM_MeshBoolean_Coincident_vs_Cut(benchmark::State& State)
 	FMeshData Grid = KorvikTestShapes::ShuffledTriangles(KorvikTestShapes::GridOfAbout(State.range(0)), 5);
 	const float Side = std::sqrt(static_cast<float>(Grid.Tris.Num() / 6));
 	FMeshData Box;
-	Box.Verts = {FVector(0.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(0.f, 1.f, 0.f), FVector(1.f, 1.f, 0.f), FVector(0.f, 0.f, 1.f),
-		FVector(1.f, 0.f, 1.f), FVector(0.f, 1.f, 1.f), FVector(1.f, 1.f, 1.f)};
+	Box.Verts = {FVector(0.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(0.f, 1.f, 0.f), FVector(1.f, 1.f, 0.f), FVector(0.f, 0.f, 1.f), FVector(1.f, 0.f, 1.f),
+		FVector(0.f, 1.f, 1.f), FVector(1.f, 1.f, 1.f)};
 	Box.Tris = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4, 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
 	const FTransform BoxPlace(FQuat(FVector(0.f, 0.f, 1.f), 0.3f), FVector(0.3f * Side, 0.2f * Side, -0.5f * Side), FVector(0.5f * Side, 0.5f * Side, Side));
 	const FTransform Identity;
@@ -285,8 +286,7 @@ void BM_ReduceMeshData_vs_meshopt(benchmark::State& State)
 		benchmark::DoNotOptimize(Result.Verts.GetData());
 		Peer += Seconds([&] {
 			std::vector<unsigned int> Out(NumIndices);
-			const size_t Count = meshopt_simplify(Out.data(), Indices, NumIndices, &Input.Verts[0].X, Input.Verts.Num(), sizeof(FVector), 0,
-				1e-4f, 0, nullptr);
+			const size_t Count = meshopt_simplify(Out.data(), Indices, NumIndices, &Input.Verts[0].X, Input.Verts.Num(), sizeof(FVector), 0, 1e-4f, 0, nullptr);
 			benchmark::DoNotOptimize(Count);
 		});
 		Ours += Time;
@@ -303,8 +303,7 @@ BENCHMARK(BM_ReduceMeshData_vs_meshopt)->Arg(200000)->Arg(1000000)->UseManualTim
 void BM_GeometryPeersMissing(benchmark::State& State)
 {
 	for (auto _ : State)
-	{
-	}
+	{}
 	State.SkipWithError("CGAL, Qhull or meshoptimizer not found: no peer to compare with");
 }
 BENCHMARK(BM_GeometryPeersMissing);

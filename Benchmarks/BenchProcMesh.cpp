@@ -113,7 +113,7 @@ void BM_UpdateMeshDataSkelVerts(benchmark::State& State)
 			for (int32 Influence = 0; Influence < InfluencesPerVertex; ++Influence)
 			{
 				const size_t Slot = static_cast<size_t>(Vertex) * InfluencesPerVertex + static_cast<size_t>(Influence);
-				const float (&M)[4][4] = Matrices.GetData()[Bones[Slot]].M;
+				const float(&M)[4][4] = Matrices.GetData()[Bones[Slot]].M;
 				const float W = Weights[Slot];
 				X += W * (P.X * M[0][0] + P.Y * M[1][0] + P.Z * M[2][0] + M[3][0]);
 				Y += W * (P.X * M[0][1] + P.Y * M[1][1] + P.Z * M[2][1] + M[3][1]);

@@ -35,8 +35,10 @@ namespace
 // the library's convention.
 FMeshData Sphere(int64_t NumTris)
 {
-	return KorvikTestShapes::WithAttributes(KorvikTestShapes::ShuffledTriangles(KorvikTestShapes::ReverseWinding(KorvikTestShapes::Transformed(
-		KorvikTestShapes::NoisySphere(NumTris, 0.05f, 3, 10.f), FTransform(FRotator(10.f, 20.f, 30.f), FVector(0.f, 0.f, 0.f)))), 5));
+	return KorvikTestShapes::WithAttributes(KorvikTestShapes::ShuffledTriangles(
+		KorvikTestShapes::ReverseWinding(KorvikTestShapes::Transformed(
+			KorvikTestShapes::NoisySphere(NumTris, 0.05f, 3, 10.f), FTransform(FRotator(10.f, 20.f, 30.f), FVector(0.f, 0.f, 0.f)))),
+		5));
 }
 
 FMeshData Grid(int64_t NumTris)
@@ -265,8 +267,7 @@ BENCHMARK(BM_TriangulatePoly_vs_CGALCdt)->Args({1000, 0})->Args({10000, 0})->Arg
 void BM_SlicePeersMissing(benchmark::State& State)
 {
 	for (auto _ : State)
-	{
-	}
+	{}
 	State.SkipWithError("CGAL not found: no clip or constrained triangulation to compare with");
 }
 BENCHMARK(BM_SlicePeersMissing);

@@ -150,7 +150,8 @@ int DescribeFunction(const std::string& Name, std::ostream& Out, std::ostream& E
 	for (const FListed& Item : CallableFunctions())
 	{
 		AllNames.push_back(Item.Function->GetName().ToUtf8());
-		const bool bClassMatches = ClassName.empty() || Lower(ClassName) == Lower(Item.Class->GetName().ToUtf8()) || Lower(ClassName) == Lower(Item.Class->CppName.ToUtf8());
+		const bool bClassMatches =
+			ClassName.empty() || Lower(ClassName) == Lower(Item.Class->GetName().ToUtf8()) || Lower(ClassName) == Lower(Item.Class->CppName.ToUtf8());
 		if (!bClassMatches || Lower(FunctionName) != Lower(Item.Function->GetName().ToUtf8()))
 		{
 			continue;

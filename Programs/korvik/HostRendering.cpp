@@ -45,12 +45,13 @@ void FKorvikHostRendering::SetMaterialColor(UMaterialInstanceDynamic* Material, 
 }
 
 // Registered as functions of the host library class, under their own names.
-#define KORVIK_HOST_RENDERING_FUNCTION(Name, Flags, ParamList) \
+#define KORVIK_HOST_RENDERING_FUNCTION(Name, Flags, ParamList)                                                                                                 \
 	static KorvikReflection::TFunctionRegistrar<&FKorvikHostRendering::Name> HostRenderingRegistrar_##Name(typeid(UKorvikHostLibrary), #Name, Flags, ParamList);
 
 KORVIK_HOST_RENDERING_FUNCTION(NewRenderTarget, FUNC_HasDefaults, "int32 Width = 64, int32 Height = 64")
 KORVIK_HOST_RENDERING_FUNCTION(NewColorMaterial, FUNC_HasDefaults, "FLinearColor Color = (1, 1, 1, 1)")
-KORVIK_HOST_RENDERING_FUNCTION(NewGradientMaterial, FUNC_HasDefaults, "FLinearColor ColorA = (0, 0, 0, 1), FLinearColor ColorB = (1, 1, 1, 1), FVector2D Direction = (1, 0)")
+KORVIK_HOST_RENDERING_FUNCTION(
+	NewGradientMaterial, FUNC_HasDefaults, "FLinearColor ColorA = (0, 0, 0, 1), FLinearColor ColorB = (1, 1, 1, 1), FVector2D Direction = (1, 0)")
 KORVIK_HOST_RENDERING_FUNCTION(LoadImageMaterial, 0, "FString Path")
 KORVIK_HOST_RENDERING_FUNCTION(SetMaterialScalar, 0, "UMaterialInstanceDynamic* Material, FName Name, float Value")
 KORVIK_HOST_RENDERING_FUNCTION(SetMaterialColor, 0, "UMaterialInstanceDynamic* Material, FName Name, FLinearColor Value")

@@ -66,7 +66,7 @@ private:
 		FSourcePos Pos;
 		FSourcePos ErrorPos; // where a runtime error of this statement is reported
 		TArray<uint8> Code;
-		TArray<uint8> TargetCode;               // member or element assignment: the target's address
+		TArray<uint8> TargetCode; // member or element assignment: the target's address
 		const FProperty* TargetVariable = nullptr; // plain variable assignment
 		const FProperty* ValueType = nullptr;
 		bool bValueAddressable = false;

@@ -18,13 +18,13 @@ bool IsAddressable(const FExpr& Expr)
 {
 	switch (Expr.Kind)
 	{
-		case EExprKind::Variable:
-			return true;
-		case EExprKind::Member:
-		case EExprKind::Index:
-			return IsAddressable(*Expr.Items[0]);
-		default:
-			return false;
+	case EExprKind::Variable:
+		return true;
+	case EExprKind::Member:
+	case EExprKind::Index:
+		return IsAddressable(*Expr.Items[0]);
+	default:
+		return false;
 	}
 }
 } // namespace
@@ -86,36 +86,36 @@ FChecked FCodeGenerator::CompileStatement(const FStatement& Statement)
 	FScriptWriter Writer(Current->Code);
 	switch (Statement.Kind)
 	{
-		case EStatementKind::Print:
+	case EStatementKind::Print:
+	{
+		FTypeChecked Type = Compile(*Statement.Value, nullptr, {}, Writer);
+		if (!Type)
 		{
-			FTypeChecked Type = Compile(*Statement.Value, nullptr, {}, Writer);
-			if (!Type)
-			{
-				return Type.Why();
-			}
-			if (!*Type)
-			{
-				return Context.Refuse(Statement.Value->Pos, Statement.Value->Text + " returns nothing to print");
-			}
-			Current->ValueType = *Type;
-			Current->bValueAddressable = IsAddressable(*Statement.Value);
-			return Passed();
+			return Type.Why();
 		}
-		case EStatementKind::Call:
+		if (!*Type)
 		{
-			if (Statement.Value->Kind != EExprKind::Call)
-			{
-				return Context.Refuse(Statement.Value->Pos, DescribeExpr(*Statement.Value) + " on its own does nothing; assign it (name = ...) or print it");
-			}
-			FTypeChecked Type = Compile(*Statement.Value, nullptr, {}, Writer);
-			if (!Type)
-			{
-				return Type.Why();
-			}
-			return Passed();
+			return Context.Refuse(Statement.Value->Pos, Statement.Value->Text + " returns nothing to print");
 		}
-		case EStatementKind::Assign:
-			return CompileAssignment(*Statement.Target, *Statement.Value, Writer);
+		Current->ValueType = *Type;
+		Current->bValueAddressable = IsAddressable(*Statement.Value);
+		return Passed();
+	}
+	case EStatementKind::Call:
+	{
+		if (Statement.Value->Kind != EExprKind::Call)
+		{
+			return Context.Refuse(Statement.Value->Pos, DescribeExpr(*Statement.Value) + " on its own does nothing; assign it (name = ...) or print it");
+		}
+		FTypeChecked Type = Compile(*Statement.Value, nullptr, {}, Writer);
+		if (!Type)
+		{
+			return Type.Why();
+		}
+		return Passed();
+	}
+	case EStatementKind::Assign:
+		return CompileAssignment(*Statement.Target, *Statement.Value, Writer);
 	}
 	return Context.Refuse(Statement.Pos, "unknown statement");
 }
@@ -170,16 +170,16 @@ FTypeChecked FCodeGenerator::Compile(const FExpr& Expr, const FProperty* Expecte
 {
 	switch (Expr.Kind)
 	{
-		case EExprKind::Variable:
-			return CompileVariable(Expr, Expected, Receiver, Writer);
-		case EExprKind::Member:
-			return CompileMember(Expr, Expected, Receiver, Writer);
-		case EExprKind::Index:
-			return CompileIndex(Expr, Expected, Receiver, Writer);
-		case EExprKind::Call:
-			return CompileCall(Expr, Expected, Receiver, Writer);
-		default:
-			return CompileLiteral(Expr, Expected, Receiver, Writer);
+	case EExprKind::Variable:
+		return CompileVariable(Expr, Expected, Receiver, Writer);
+	case EExprKind::Member:
+		return CompileMember(Expr, Expected, Receiver, Writer);
+	case EExprKind::Index:
+		return CompileIndex(Expr, Expected, Receiver, Writer);
+	case EExprKind::Call:
+		return CompileCall(Expr, Expected, Receiver, Writer);
+	default:
+		return CompileLiteral(Expr, Expected, Receiver, Writer);
 	}
 }
 
@@ -282,14 +282,14 @@ FTypeChecked FCodeGenerator::CompileCall(const FExpr& Expr, const FProperty* Exp
 {
 	switch (Checker.ClassifyCall(Expr, Expected))
 	{
-		case ECallForm::Record:
-			return CompileLiteral(Expr, Expected, Receiver, Writer);
-		case ECallForm::Bind:
-			return CompileBind(Expr, Expected, Receiver, Writer);
-		case ECallForm::Unknown:
-			return Checker.UnknownFunction(Expr);
-		case ECallForm::Operation:
-			break;
+	case ECallForm::Record:
+		return CompileLiteral(Expr, Expected, Receiver, Writer);
+	case ECallForm::Bind:
+		return CompileBind(Expr, Expected, Receiver, Writer);
+	case ECallForm::Unknown:
+		return Checker.UnknownFunction(Expr);
+	case ECallForm::Operation:
+		break;
 	}
 	TChecked<UFunction*> Resolved = Checker.ResolveFunction(Expr);
 	if (!Resolved)

@@ -11,17 +11,17 @@ bool IsLiteralForm(const FExpr& Expr)
 {
 	switch (Expr.Kind)
 	{
-		case EExprKind::Int:
-		case EExprKind::Float:
-		case EExprKind::Bool:
-		case EExprKind::Null:
-		case EExprKind::String:
-		case EExprKind::Tuple:
-		case EExprKind::Array:
-		case EExprKind::Enumerator:
-			return true;
-		default:
-			return false;
+	case EExprKind::Int:
+	case EExprKind::Float:
+	case EExprKind::Bool:
+	case EExprKind::Null:
+	case EExprKind::String:
+	case EExprKind::Tuple:
+	case EExprKind::Array:
+	case EExprKind::Enumerator:
+		return true;
+	default:
+		return false;
 	}
 }
 
@@ -127,88 +127,88 @@ FTypeChecked FLiteralFiller::InferType(const FExpr& Expr)
 {
 	switch (Expr.Kind)
 	{
-		case EExprKind::Int:
-			return Context.TypeOf<int32>();
-		case EExprKind::Float:
-			return Context.TypeOf<float>();
-		case EExprKind::Bool:
-			return Context.TypeOf<bool>();
-		case EExprKind::String:
-			return Context.TypeOf<FString>();
-		case EExprKind::Tuple:
-			switch (Expr.Items.size())
-			{
-				case 2:
-					return Context.TypeOf<FVector2D>();
-				case 3:
-					return Context.TypeOf<FVector>();
-				case 4:
-					return Context.TypeOf<FLinearColor>();
-				default:
-					return Context.Refuse(
-						Expr.Pos, "a tuple of " + std::to_string(Expr.Items.size()) + " values has no type here; tuples are (x, y), (x, y, z) or (r, g, b, a)");
-			}
-		case EExprKind::Array:
+	case EExprKind::Int:
+		return Context.TypeOf<int32>();
+	case EExprKind::Float:
+		return Context.TypeOf<float>();
+	case EExprKind::Bool:
+		return Context.TypeOf<bool>();
+	case EExprKind::String:
+		return Context.TypeOf<FString>();
+	case EExprKind::Tuple:
+		switch (Expr.Items.size())
 		{
-			if (Expr.Items.empty())
-			{
-				return Context.Refuse(Expr.Pos, "an empty array has no type here; pass [] where a parameter or variable gives its type");
-			}
-			bool bAnyFloat = false;
-			for (const auto& Item : Expr.Items)
-			{
-				bAnyFloat |= Item->Kind == EExprKind::Float;
-			}
-			const FExpr& First = *Expr.Items[0];
-			switch (First.Kind)
-			{
-				case EExprKind::Int:
-					return bAnyFloat ? Context.TypeOf<TArray<float>>() : Context.TypeOf<TArray<int32>>();
-				case EExprKind::Float:
-					return Context.TypeOf<TArray<float>>();
-				case EExprKind::String:
-					return Context.TypeOf<TArray<FString>>();
-				case EExprKind::Tuple:
-					if (First.Items.size() == 2)
-					{
-						return Context.TypeOf<TArray<FVector2D>>();
-					}
-					if (First.Items.size() == 3)
-					{
-						return Context.TypeOf<TArray<FVector>>();
-					}
-					if (First.Items.size() == 4)
-					{
-						return Context.TypeOf<TArray<FLinearColor>>();
-					}
-					break;
-				default:
-					break;
-			}
-			return Context.Refuse(Expr.Pos, "the element type of this array cannot be told here; pass it where a parameter or variable gives its type");
-		}
-		case EExprKind::Enumerator:
-		{
-			TChecked<UEnum*> Enum = Checker.FindEnumNamed(Expr);
-			if (!Enum)
-			{
-				return Enum.Why();
-			}
-			return Context.Own(MakeEnumProperty(*Enum, FName("Literal")));
-		}
-		case EExprKind::Call:
-		{
-			UScriptStruct* Struct = FindScriptStruct(FString(Expr.Text));
-			if (!Struct)
-			{
-				return Checker.UnknownFunction(Expr);
-			}
-			return Context.Own(MakeStructProperty(Struct, FName("Literal")));
-		}
-		case EExprKind::Null:
-			return Context.Refuse(Expr.Pos, "null has no type here; it fills object parameters");
+		case 2:
+			return Context.TypeOf<FVector2D>();
+		case 3:
+			return Context.TypeOf<FVector>();
+		case 4:
+			return Context.TypeOf<FLinearColor>();
 		default:
-			return Context.Refuse(Expr.Pos, "cannot tell the type of " + DescribeExpr(Expr));
+			return Context.Refuse(
+				Expr.Pos, "a tuple of " + std::to_string(Expr.Items.size()) + " values has no type here; tuples are (x, y), (x, y, z) or (r, g, b, a)");
+		}
+	case EExprKind::Array:
+	{
+		if (Expr.Items.empty())
+		{
+			return Context.Refuse(Expr.Pos, "an empty array has no type here; pass [] where a parameter or variable gives its type");
+		}
+		bool bAnyFloat = false;
+		for (const auto& Item : Expr.Items)
+		{
+			bAnyFloat |= Item->Kind == EExprKind::Float;
+		}
+		const FExpr& First = *Expr.Items[0];
+		switch (First.Kind)
+		{
+		case EExprKind::Int:
+			return bAnyFloat ? Context.TypeOf<TArray<float>>() : Context.TypeOf<TArray<int32>>();
+		case EExprKind::Float:
+			return Context.TypeOf<TArray<float>>();
+		case EExprKind::String:
+			return Context.TypeOf<TArray<FString>>();
+		case EExprKind::Tuple:
+			if (First.Items.size() == 2)
+			{
+				return Context.TypeOf<TArray<FVector2D>>();
+			}
+			if (First.Items.size() == 3)
+			{
+				return Context.TypeOf<TArray<FVector>>();
+			}
+			if (First.Items.size() == 4)
+			{
+				return Context.TypeOf<TArray<FLinearColor>>();
+			}
+			break;
+		default:
+			break;
+		}
+		return Context.Refuse(Expr.Pos, "the element type of this array cannot be told here; pass it where a parameter or variable gives its type");
+	}
+	case EExprKind::Enumerator:
+	{
+		TChecked<UEnum*> Enum = Checker.FindEnumNamed(Expr);
+		if (!Enum)
+		{
+			return Enum.Why();
+		}
+		return Context.Own(MakeEnumProperty(*Enum, FName("Literal")));
+	}
+	case EExprKind::Call:
+	{
+		UScriptStruct* Struct = FindScriptStruct(FString(Expr.Text));
+		if (!Struct)
+		{
+			return Checker.UnknownFunction(Expr);
+		}
+		return Context.Own(MakeStructProperty(Struct, FName("Literal")));
+	}
+	case EExprKind::Null:
+		return Context.Refuse(Expr.Pos, "null has no type here; it fills object parameters");
+	default:
+		return Context.Refuse(Expr.Pos, "cannot tell the type of " + DescribeExpr(Expr));
 	}
 }
 
@@ -226,75 +226,74 @@ FChecked FLiteralFiller::Fill(const FExpr& Expr, const FProperty* Type, void* Me
 	}
 	switch (Type->Kind)
 	{
-		case EPropertyKind::Int:
-		case EPropertyKind::Byte:
-			return FillInteger(Expr, Type, Memory, Receiver);
-		case EPropertyKind::Float:
-			if (Expr.Kind != EExprKind::Int && Expr.Kind != EExprKind::Float)
-			{
-				return Mismatch(Expr, Type, Receiver);
-			}
-			*static_cast<float*>(Memory) = static_cast<float>(Expr.FloatValue);
-			return Passed();
-		case EPropertyKind::Bool:
-			if (Expr.Kind != EExprKind::Bool)
-			{
-				return Mismatch(Expr, Type, Receiver);
-			}
-			*static_cast<bool*>(Memory) = Expr.BoolValue;
-			return Passed();
-		case EPropertyKind::Name:
-			if (Expr.Kind != EExprKind::String)
-			{
-				return Mismatch(Expr, Type, Receiver);
-			}
-			*static_cast<FName*>(Memory) = FName(FString(Expr.Text));
-			return Passed();
-		case EPropertyKind::Str:
-			if (Expr.Kind != EExprKind::String)
-			{
-				return Mismatch(Expr, Type, Receiver);
-			}
-			*static_cast<FString*>(Memory) = FString(Expr.Text);
-			return Passed();
-		case EPropertyKind::Enum:
-			return FillEnumerator(Expr, Type, Memory, Receiver);
-		case EPropertyKind::Array:
+	case EPropertyKind::Int:
+	case EPropertyKind::Byte:
+		return FillInteger(Expr, Type, Memory, Receiver);
+	case EPropertyKind::Float:
+		if (Expr.Kind != EExprKind::Int && Expr.Kind != EExprKind::Float)
 		{
-			if (Expr.Kind != EExprKind::Array)
-			{
-				return Mismatch(Expr, Type, Receiver);
-			}
-			Type->ArrayOps->Resize(Memory, static_cast<int32>(Expr.Items.size()));
-			for (size_t Index = 0; Index < Expr.Items.size(); ++Index)
-			{
-				const FReceiver Element{"element " + std::to_string(Index) + " of " + Receiver.What, nullptr, false};
-				if (FChecked Filled = Fill(*Expr.Items[Index], Type->Inner, Type->ArrayOps->GetElement(Memory, static_cast<int32>(Index)), Element); !Filled)
-				{
-					return Filled;
-				}
-			}
-			return Passed();
+			return Mismatch(Expr, Type, Receiver);
 		}
-		case EPropertyKind::Object:
-			if (Expr.Kind != EExprKind::Null)
+		*static_cast<float*>(Memory) = static_cast<float>(Expr.FloatValue);
+		return Passed();
+	case EPropertyKind::Bool:
+		if (Expr.Kind != EExprKind::Bool)
+		{
+			return Mismatch(Expr, Type, Receiver);
+		}
+		*static_cast<bool*>(Memory) = Expr.BoolValue;
+		return Passed();
+	case EPropertyKind::Name:
+		if (Expr.Kind != EExprKind::String)
+		{
+			return Mismatch(Expr, Type, Receiver);
+		}
+		*static_cast<FName*>(Memory) = FName(FString(Expr.Text));
+		return Passed();
+	case EPropertyKind::Str:
+		if (Expr.Kind != EExprKind::String)
+		{
+			return Mismatch(Expr, Type, Receiver);
+		}
+		*static_cast<FString*>(Memory) = FString(Expr.Text);
+		return Passed();
+	case EPropertyKind::Enum:
+		return FillEnumerator(Expr, Type, Memory, Receiver);
+	case EPropertyKind::Array:
+	{
+		if (Expr.Kind != EExprKind::Array)
+		{
+			return Mismatch(Expr, Type, Receiver);
+		}
+		Type->ArrayOps->Resize(Memory, static_cast<int32>(Expr.Items.size()));
+		for (size_t Index = 0; Index < Expr.Items.size(); ++Index)
+		{
+			const FReceiver Element{"element " + std::to_string(Index) + " of " + Receiver.What, nullptr, false};
+			if (FChecked Filled = Fill(*Expr.Items[Index], Type->Inner, Type->ArrayOps->GetElement(Memory, static_cast<int32>(Index)), Element); !Filled)
 			{
-				return Context.Refuse(Expr.Pos,
-					Receiver.What + " wants " + DescribeType(Type) + "; objects come from functions that make them (or null), not from " + DescribeExpr(Expr));
+				return Filled;
 			}
-			*static_cast<UObject**>(Memory) = nullptr;
-			return Passed();
-		case EPropertyKind::Delegate:
-			if (Expr.Kind != EExprKind::Null)
-			{
-				return Mismatch(Expr, Type, Receiver);
-			}
-			return Passed(); // unbound
-		case EPropertyKind::Map:
-			return Context.Refuse(
-				Expr.Pos, Receiver.What + " wants " + TypeName(Type) + "; maps have no literal form, they come from operations that build them");
-		case EPropertyKind::Struct:
-			return FillRecord(Expr, Type, Memory, Receiver);
+		}
+		return Passed();
+	}
+	case EPropertyKind::Object:
+		if (Expr.Kind != EExprKind::Null)
+		{
+			return Context.Refuse(Expr.Pos,
+				Receiver.What + " wants " + DescribeType(Type) + "; objects come from functions that make them (or null), not from " + DescribeExpr(Expr));
+		}
+		*static_cast<UObject**>(Memory) = nullptr;
+		return Passed();
+	case EPropertyKind::Delegate:
+		if (Expr.Kind != EExprKind::Null)
+		{
+			return Mismatch(Expr, Type, Receiver);
+		}
+		return Passed(); // unbound
+	case EPropertyKind::Map:
+		return Context.Refuse(Expr.Pos, Receiver.What + " wants " + TypeName(Type) + "; maps have no literal form, they come from operations that build them");
+	case EPropertyKind::Struct:
+		return FillRecord(Expr, Type, Memory, Receiver);
 	}
 	return Mismatch(Expr, Type, Receiver);
 }

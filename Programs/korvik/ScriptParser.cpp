@@ -80,7 +80,8 @@ public:
 				Token.Text = Text.substr(At, End - At);
 				At = End;
 			}
-			else if (std::isdigit(static_cast<unsigned char>(Char)) || (Char == '.' && At + 1 < Text.size() && std::isdigit(static_cast<unsigned char>(Text[At + 1]))))
+			else if (std::isdigit(static_cast<unsigned char>(Char)) ||
+				(Char == '.' && At + 1 < Text.size() && std::isdigit(static_cast<unsigned char>(Text[At + 1]))))
 			{
 				size_t End = At;
 				while (End < Text.size() && std::isdigit(static_cast<unsigned char>(Text[End])))
@@ -115,7 +116,8 @@ public:
 				}
 				if (End < Text.size() && (std::isalpha(static_cast<unsigned char>(Text[End])) || Text[End] == '_'))
 				{
-					Error = {File, {Line, static_cast<int>(End) + 1}, "unexpected '" + std::string(1, Text[End]) + "' after the number " + Text.substr(At, End - At)};
+					Error = {File, {Line, static_cast<int>(End) + 1},
+						"unexpected '" + std::string(1, Text[End]) + "' after the number " + Text.substr(At, End - At)};
 					return false;
 				}
 				Token.Kind = ETokenKind::Number;
@@ -152,7 +154,8 @@ public:
 							Value += Next;
 							break;
 						default:
-							Error = {File, {Line, static_cast<int>(End) + 1}, std::string("unknown escape '\\") + Next + "' in a string (use \\\", \\\\, \\n or \\t)"};
+							Error = {File, {Line, static_cast<int>(End) + 1},
+								std::string("unknown escape '\\") + Next + "' in a string (use \\\", \\\\, \\n or \\t)"};
 							return false;
 						}
 						End += 2;
@@ -185,7 +188,8 @@ public:
 			else
 			{
 				const unsigned char Byte = static_cast<unsigned char>(Char);
-				std::string Shown = Byte >= 32 && Byte < 127 ? std::string(1, Char) : "\\x" + std::string(1, "0123456789abcdef"[Byte >> 4]) + "0123456789abcdef"[Byte & 15];
+				std::string Shown =
+					Byte >= 32 && Byte < 127 ? std::string(1, Char) : "\\x" + std::string(1, "0123456789abcdef"[Byte >> 4]) + "0123456789abcdef"[Byte & 15];
 				Error = {File, Pos, "unexpected character '" + Shown + "'"};
 				return false;
 			}

@@ -60,45 +60,45 @@ bool FProgram::Run(FDiagnostic& Error)
 		FFrame Frame(nullptr, Statement.Code.GetData(), Block);
 		switch (Statement.Kind)
 		{
-			case EStatementKind::Call:
-				Frame.Step(nullptr, nullptr);
-				break;
-			case EStatementKind::Print:
+		case EStatementKind::Call:
+			Frame.Step(nullptr, nullptr);
+			break;
+		case EStatementKind::Print:
+		{
+			const void* Value;
+			if (Statement.bValueAddressable)
 			{
-				const void* Value;
-				if (Statement.bValueAddressable)
-				{
-					Frame.Step(nullptr, nullptr);
-					Value = Frame.MostRecentPropertyAddress;
-				}
-				else
-				{
-					void* Temporary = Frame.AllocateScratch(Statement.ValueType);
-					Frame.Step(nullptr, Temporary);
-					Value = Temporary;
-				}
-				if (Frame.RuntimeError.IsEmpty())
-				{
-					HostOutput() << FormatValue(Statement.ValueType, Value) << "\n";
-				}
-				break;
+				Frame.Step(nullptr, nullptr);
+				Value = Frame.MostRecentPropertyAddress;
 			}
-			case EStatementKind::Assign:
-				if (Statement.TargetVariable)
-				{
-					// A call's result is moved straight into the variable's storage.
-					Frame.Step(nullptr, Block + Statement.TargetVariable->Offset_Internal);
-				}
-				else
-				{
-					Frame.Code = Statement.TargetCode.GetData();
-					Frame.MostRecentPropertyAddress = nullptr;
-					Frame.Step(nullptr, nullptr);
-					uint8* Target = Frame.MostRecentPropertyAddress;
-					Frame.Code = Statement.Code.GetData();
-					Frame.Step(nullptr, Target);
-				}
-				break;
+			else
+			{
+				void* Temporary = Frame.AllocateScratch(Statement.ValueType);
+				Frame.Step(nullptr, Temporary);
+				Value = Temporary;
+			}
+			if (Frame.RuntimeError.IsEmpty())
+			{
+				HostOutput() << FormatValue(Statement.ValueType, Value) << "\n";
+			}
+			break;
+		}
+		case EStatementKind::Assign:
+			if (Statement.TargetVariable)
+			{
+				// A call's result is moved straight into the variable's storage.
+				Frame.Step(nullptr, Block + Statement.TargetVariable->Offset_Internal);
+			}
+			else
+			{
+				Frame.Code = Statement.TargetCode.GetData();
+				Frame.MostRecentPropertyAddress = nullptr;
+				Frame.Step(nullptr, nullptr);
+				uint8* Target = Frame.MostRecentPropertyAddress;
+				Frame.Code = Statement.Code.GetData();
+				Frame.Step(nullptr, Target);
+			}
+			break;
 		}
 		if (!Frame.RuntimeError.IsEmpty())
 		{

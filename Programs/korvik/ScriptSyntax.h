@@ -49,18 +49,18 @@ inline FChecked Passed() { return FChecked(std::monostate{}); }
 
 enum class EExprKind
 {
-	Int,        // 12
-	Float,      // 2.5
-	Bool,       // true, false
-	Null,       // null
-	String,     // "text"
-	Tuple,      // (x, y, z)
-	Array,      // [a, b]
-	Variable,   // name
+	Int, // 12
+	Float, // 2.5
+	Bool, // true, false
+	Null, // null
+	String, // "text"
+	Tuple, // (x, y, z)
+	Array, // [a, b]
+	Variable, // name
 	Enumerator, // Enum::E_Value
-	Call,       // Name(args), Class.Name(args); also Box(..), Transform(..), Bind(..) and record constructors
-	Member,     // base.Field
-	Index       // base[index]
+	Call, // Name(args), Class.Name(args); also Box(..), Transform(..), Bind(..) and record constructors
+	Member, // base.Field
+	Index // base[index]
 };
 
 struct FExpr
@@ -70,7 +70,7 @@ struct FExpr
 	long long IntValue = 0;
 	double FloatValue = 0.0;
 	bool BoolValue = false;
-	std::string Text;      // variable, string, member, enumerator value or call name; number as written
+	std::string Text; // variable, string, member, enumerator value or call name; number as written
 	std::string Qualifier; // enumeration of an enumerator; class of a qualified call
 	// Tuple and array elements; call arguments; member base ([0]); index base ([0]) and index ([1]).
 	std::vector<std::unique_ptr<FExpr>> Items;
@@ -82,8 +82,8 @@ struct FExpr
 enum class EStatementKind
 {
 	Assign, // target = value
-	Print,  // print value
-	Call    // a bare call
+	Print, // print value
+	Call // a bare call
 };
 
 struct FStatement

@@ -133,9 +133,9 @@ std::string FormatFloat(float Value)
 
 std::string FormatMeshData(const FMeshData& Mesh)
 {
-	return "MeshData(Verts=" + std::to_string(Mesh.Verts.Num()) + ", Tris=" + std::to_string(Mesh.Tris.Num()) + ", Normals=" + std::to_string(Mesh.Normals.Num()) +
-		   ", UVs=" + std::to_string(Mesh.UVs.Num()) + ", Colors=" + std::to_string(Mesh.Colors.Num()) + ", Time=" + FormatFloat(Mesh.Time) +
-		   ", Updated=" + (Mesh.Updated ? "true" : "false") + ")";
+	return "MeshData(Verts=" + std::to_string(Mesh.Verts.Num()) + ", Tris=" + std::to_string(Mesh.Tris.Num()) +
+		", Normals=" + std::to_string(Mesh.Normals.Num()) + ", UVs=" + std::to_string(Mesh.UVs.Num()) + ", Colors=" + std::to_string(Mesh.Colors.Num()) +
+		", Time=" + FormatFloat(Mesh.Time) + ", Updated=" + (Mesh.Updated ? "true" : "false") + ")";
 }
 
 std::string FormatValue(const FProperty* Type, const void* Value)

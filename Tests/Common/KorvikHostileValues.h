@@ -62,98 +62,130 @@ inline FCandidates MeshCandidates()
 {
 	auto Mesh = [](std::string Label, std::function<void(FMeshData&)> Edit) {
 		return FCandidate{Label, [Edit](void* Dest) {
-			FMeshData& Data = *static_cast<FMeshData*>(Dest);
-			Data = Grid();
-			Edit(Data);
-		}};
+							  FMeshData& Data = *static_cast<FMeshData*>(Dest);
+							  Data = Grid();
+							  Edit(Data);
+						  }};
 	};
 	return {
 		Mesh("grid", [](FMeshData&) {}),
 		Mesh("empty", [](FMeshData& M) { M = FMeshData(); }),
 		Mesh("cube", [](FMeshData& M) { M = Cube(); }),
 		Mesh("NaN vertex", [](FMeshData& M) { M.Verts[4] = FVector(NaN, 0.f, NaN); }),
-		Mesh("infinite vertices", [](FMeshData& M) {
-			M.Verts[0] = FVector(Inf, -Inf, 0.f);
-			M.Verts[8] = FVector(0.f, Inf, Inf);
-		}),
-		Mesh("huge vertices", [](FMeshData& M) {
-			for (FVector& V : M.Verts)
-			{
-				V *= 1e30f;
-			}
-		}),
-		Mesh("Tris naming no vertex", [](FMeshData& M) {
-			M.Tris[1] = 99;
-			M.Tris[5] = M.Verts.Num();
-			M.Tris[9] = 1 << 20;
-			M.Tris.Last() = 99;
-		}),
-		Mesh("negative Tris", [](FMeshData& M) {
-			M.Tris[0] = -1;
-			M.Tris[4] = -7;
-			M.Tris[8] = -1;
-			M.Tris.Last() = -7;
-		}),
-		Mesh("Tris not a multiple of three", [](FMeshData& M) { M.Tris.Append({0, 1}); }),
+		Mesh(
+			"infinite vertices",
+			[](FMeshData& M) {
+		M.Verts[0] = FVector(Inf, -Inf, 0.f);
+		M.Verts[8] = FVector(0.f, Inf, Inf);
+			}),
+		Mesh(
+			"huge vertices",
+			[](FMeshData& M) {
+		for (FVector& V : M.Verts)
+		{
+			V *= 1e30f;
+		}
+			}),
+		Mesh(
+			"Tris naming no vertex",
+			[](FMeshData& M) {
+		M.Tris[1] = 99;
+		M.Tris[5] = M.Verts.Num();
+		M.Tris[9] = 1 << 20;
+		M.Tris.Last() = 99;
+			}),
+		Mesh(
+			"negative Tris",
+			[](FMeshData& M) {
+		M.Tris[0] = -1;
+		M.Tris[4] = -7;
+		M.Tris[8] = -1;
+		M.Tris.Last() = -7;
+			}),
+		Mesh(
+			"Tris not a multiple of three",
+			[](FMeshData& M) {
+		M.Tris.Append({0, 1});
+			}),
 		Mesh("one stray Tris entry", [](FMeshData& M) { M.Tris = {2}; }),
-		Mesh("short attributes", [](FMeshData& M) {
-			M.Normals.SetNum(1);
-			M.UVs.Empty();
-			M.Colors.SetNum(2);
-		}),
-		Mesh("coincident vertices", [](FMeshData& M) {
-			for (FVector& V : M.Verts)
-			{
-				V = FVector(1.f, 1.f, 1.f);
-			}
-		}),
+		Mesh(
+			"short attributes",
+			[](FMeshData& M) {
+		M.Normals.SetNum(1);
+		M.UVs.Empty();
+		M.Colors.SetNum(2);
+			}),
+		Mesh(
+			"coincident vertices",
+			[](FMeshData& M) {
+		for (FVector& V : M.Verts)
+		{
+			V = FVector(1.f, 1.f, 1.f);
+		}
+			}),
 		Mesh("vertices without triangles", [](FMeshData& M) { M.Tris.Empty(); }),
-		Mesh("triangles without vertices", [](FMeshData& M) {
-			M.Verts.Empty();
-			M.Normals.Empty();
-			M.UVs.Empty();
-			M.Colors.Empty();
-		}),
-		Mesh("repeated corners", [](FMeshData& M) { M.Tris = {0, 0, 0, 1, 1, 2, 4, 4, 4}; }),
-		Mesh("long attributes", [](FMeshData& M) {
-			M.Normals.Add(FVector(NaN, 0.f, 0.f));
-			M.UVs.Append({FVector2D(9.f, 9.f), FVector2D(Inf, 0.f)});
-			M.Colors.Add(FLinearColor(2.f, -1.f, 0.f, 1.f));
-		}),
-		Mesh("two pieces", [](FMeshData& M) {
-			const int32 Base = M.Verts.Num();
-			const FMeshData Box = Cube();
-			for (int32 I = 0; I < Box.Verts.Num(); ++I)
-			{
-				M.Verts.Add(Box.Verts[I] + FVector(50.f, 0.f, 0.f));
-				M.Normals.Add(Box.Normals[I]);
-				M.UVs.Add(Box.UVs[I]);
-				M.Colors.Add(Box.Colors[I]);
-			}
-			for (int32 Corner : Box.Tris)
-			{
-				M.Tris.Add(Base + Corner);
-			}
-		}),
-		Mesh("non-manifold edges", [](FMeshData& M) {
-			// A third and fourth triangle on the edge 0-3, one of them turned over, and a repeated face.
-			M.Verts.Add(FVector(0.f, 5.f, 10.f));
-			M.Normals.Add(FVector(1.f, 0.f, 0.f));
-			M.UVs.Add(FVector2D(0.f, 0.f));
-			M.Colors.Add(FLinearColor(0.f, 0.f, 0.f, 1.f));
-			M.Tris.Append({0, 3, 9, 3, 0, 9, 0, 3, 1});
-		}),
-		Mesh("bowtie", [](FMeshData& M) {
-			// Two fans that share the single vertex 4 and nothing else: one border passes it twice.
-			M.Tris = {0, 3, 4, 0, 4, 1, 4, 7, 8, 4, 8, 5};
-		}),
-		Mesh("stale NaN bounds", [](FMeshData& M) {
-			M.BoundsMin = FVector(NaN, NaN, NaN);
-			M.BoundsMax = FVector(-Inf, 0.f, Inf);
-			M.BoundsRadius = -1.f;
-			M.Time = NaN;
-		}),
-	};
+		Mesh(
+			"triangles without vertices",
+			[](FMeshData& M) {
+		M.Verts.Empty();
+		M.Normals.Empty();
+		M.UVs.Empty();
+		M.Colors.Empty();
+			}),
+		Mesh(
+			"repeated corners",
+			[](FMeshData& M) {
+		M.Tris = {0, 0, 0, 1, 1, 2, 4, 4, 4};
+			}),
+		Mesh(
+			"long attributes",
+			[](FMeshData& M) {
+		M.Normals.Add(FVector(NaN, 0.f, 0.f));
+		M.UVs.Append({FVector2D(9.f, 9.f), FVector2D(Inf, 0.f)});
+		M.Colors.Add(FLinearColor(2.f, -1.f, 0.f, 1.f));
+			}),
+		Mesh(
+			"two pieces",
+			[](FMeshData& M) {
+		const int32 Base = M.Verts.Num();
+		const FMeshData Box = Cube();
+		for (int32 I = 0; I < Box.Verts.Num(); ++I)
+		{
+			M.Verts.Add(Box.Verts[I] + FVector(50.f, 0.f, 0.f));
+			M.Normals.Add(Box.Normals[I]);
+			M.UVs.Add(Box.UVs[I]);
+			M.Colors.Add(Box.Colors[I]);
+		}
+		for (int32 Corner : Box.Tris)
+		{
+			M.Tris.Add(Base + Corner);
+		}
+			}),
+		Mesh(
+			"non-manifold edges",
+			[](FMeshData& M) {
+		// A third and fourth triangle on the edge 0-3, one of them turned over, and a repeated face.
+		M.Verts.Add(FVector(0.f, 5.f, 10.f));
+		M.Normals.Add(FVector(1.f, 0.f, 0.f));
+		M.UVs.Add(FVector2D(0.f, 0.f));
+		M.Colors.Add(FLinearColor(0.f, 0.f, 0.f, 1.f));
+		M.Tris.Append({0, 3, 9, 3, 0, 9, 0, 3, 1});
+			}),
+		Mesh(
+			"bowtie",
+			[](FMeshData& M) {
+		// Two fans that share the single vertex 4 and nothing else: one border passes it twice.
+		M.Tris = {0, 3, 4, 0, 4, 1, 4, 7, 8, 4, 8, 5};
+			}),
+		Mesh(
+			"stale NaN bounds",
+			[](FMeshData& M) {
+		M.BoundsMin = FVector(NaN, NaN, NaN);
+		M.BoundsMax = FVector(-Inf, 0.f, Inf);
+		M.BoundsRadius = -1.f;
+		M.Time = NaN;
+			}),
+		};
 }
 
 // ---- values by type ----
@@ -254,7 +286,8 @@ inline FCandidates SaneSequence(const FProperty* Inner, const FCaseContext& Cont
 	const std::string& Type = Inner->CppType.ToUtf8();
 	if (Type == "FVector")
 	{
-		return {Value("p0", FVector(0.f, 0.f, 0.f)), Value("p1", FVector(10.f, 0.f, 0.f)), Value("p2", FVector(10.f, 10.f, 0.f)), Value("p3", FVector(0.f, 10.f, 0.f))};
+		return {Value("p0", FVector(0.f, 0.f, 0.f)), Value("p1", FVector(10.f, 0.f, 0.f)), Value("p2", FVector(10.f, 10.f, 0.f)),
+			Value("p3", FVector(0.f, 10.f, 0.f))};
 	}
 	if (Type == "FVector2D")
 	{
@@ -262,8 +295,8 @@ inline FCandidates SaneSequence(const FProperty* Inner, const FCaseContext& Cont
 	}
 	if (Type == "FLinearColor")
 	{
-		return {Value("black", FLinearColor(0.f, 0.f, 0.f, 1.f)), Value("white", FLinearColor(1.f, 1.f, 1.f, 1.f)), Value("white", FLinearColor(1.f, 1.f, 1.f, 1.f)),
-			Value("black", FLinearColor(0.f, 0.f, 0.f, 1.f))};
+		return {Value("black", FLinearColor(0.f, 0.f, 0.f, 1.f)), Value("white", FLinearColor(1.f, 1.f, 1.f, 1.f)),
+			Value("white", FLinearColor(1.f, 1.f, 1.f, 1.f)), Value("black", FLinearColor(0.f, 0.f, 0.f, 1.f))};
 	}
 	if (Inner->Kind == EPropertyKind::Int)
 	{
@@ -287,13 +320,13 @@ inline FCandidate ArrayOf(const FProperty* Array, std::string Label, FCandidates
 	const FProperty* Inner = Array->Inner;
 	const FArrayOps* Ops = Array->ArrayOps;
 	return {std::move(Label), [Inner, Ops, Elements](void* Dest) {
-		Ops->Resize(Dest, static_cast<int32>(Elements.size()));
-		for (size_t Index = 0; Index < Elements.size(); ++Index)
-		{
-			Elements[Index].Write(Ops->GetElement(Dest, static_cast<int32>(Index)));
-		}
-		(void)Inner;
-	}};
+				Ops->Resize(Dest, static_cast<int32>(Elements.size()));
+				for (size_t Index = 0; Index < Elements.size(); ++Index)
+				{
+					Elements[Index].Write(Ops->GetElement(Dest, static_cast<int32>(Index)));
+				}
+				(void)Inner;
+			}};
 }
 
 inline FCandidates ArrayCandidates(const FProperty* Array, const FCaseContext& Context, int32 Depth)
@@ -329,22 +362,22 @@ inline FCandidates MapCandidates(const FProperty* Map, const FCaseContext& Conte
 	const FMapOps* Ops = Map->MapOps;
 	auto MapOf = [=](std::string Label, FCandidates Keys, FCandidates Values) {
 		return FCandidate{std::move(Label), [=](void* Dest) {
-			Ops->Empty(Dest);
-			const size_t Count = std::min(Keys.size(), Values.size());
-			for (size_t Index = 0; Index < Count; ++Index)
-			{
-				alignas(16) uint8 KeyStorage[256];
-				alignas(16) uint8 ValueStorage[256];
-				check(KeyProp->GetSize() <= 256 && ValueProp->GetSize() <= 256);
-				KeyProp->InitializeValue(KeyStorage);
-				ValueProp->InitializeValue(ValueStorage);
-				Keys[Index].Write(KeyStorage);
-				Values[Index].Write(ValueStorage);
-				Ops->Add(Dest, KeyStorage, ValueStorage);
-				KeyProp->DestroyValue(KeyStorage);
-				ValueProp->DestroyValue(ValueStorage);
-			}
-		}};
+							  Ops->Empty(Dest);
+							  const size_t Count = std::min(Keys.size(), Values.size());
+							  for (size_t Index = 0; Index < Count; ++Index)
+							  {
+								  alignas(16) uint8 KeyStorage[256];
+								  alignas(16) uint8 ValueStorage[256];
+								  check(KeyProp->GetSize() <= 256 && ValueProp->GetSize() <= 256);
+								  KeyProp->InitializeValue(KeyStorage);
+								  ValueProp->InitializeValue(ValueStorage);
+								  Keys[Index].Write(KeyStorage);
+								  Values[Index].Write(ValueStorage);
+								  Ops->Add(Dest, KeyStorage, ValueStorage);
+								  KeyProp->DestroyValue(KeyStorage);
+								  ValueProp->DestroyValue(ValueStorage);
+							  }
+						  }};
 	};
 	FCandidates Result = {MapOf("sane map", SaneSequence(KeyProp, Context), SaneSequence(ValueProp, Context)), MapOf("empty map", {}, {})};
 	if (Depth == 0)
@@ -365,13 +398,14 @@ inline FCandidates StructCandidates(const FProperty* Property, const FCaseContex
 	}
 	if (Type == "FVector2D")
 	{
-		return {Value("(0.5,0.5)", FVector2D(0.5f, 0.5f)), Value("zero", FVector2D(0.f, 0.f)), Value("(-1,-7)", FVector2D(-1.f, -7.f)), Value("NaN", FVector2D(NaN, NaN)),
-			Value("+inf", FVector2D(Inf, -Inf)), Value("1e30", FVector2D(1e30f, 1e30f))};
+		return {Value("(0.5,0.5)", FVector2D(0.5f, 0.5f)), Value("zero", FVector2D(0.f, 0.f)), Value("(-1,-7)", FVector2D(-1.f, -7.f)),
+			Value("NaN", FVector2D(NaN, NaN)), Value("+inf", FVector2D(Inf, -Inf)), Value("1e30", FVector2D(1e30f, 1e30f))};
 	}
 	if (Type == "FLinearColor")
 	{
-		return {Value("red", FLinearColor(1.f, 0.f, 0.f, 1.f)), Value("zero", FLinearColor(0.f, 0.f, 0.f, 0.f)), Value("out of range", FLinearColor(-1.f, 2.f, 0.5f, 1e30f)),
-			Value("NaN", FLinearColor(NaN, NaN, NaN, NaN)), Value("+inf", FLinearColor(Inf, Inf, Inf, Inf))};
+		return {Value("red", FLinearColor(1.f, 0.f, 0.f, 1.f)), Value("zero", FLinearColor(0.f, 0.f, 0.f, 0.f)),
+			Value("out of range", FLinearColor(-1.f, 2.f, 0.5f, 1e30f)), Value("NaN", FLinearColor(NaN, NaN, NaN, NaN)),
+			Value("+inf", FLinearColor(Inf, Inf, Inf, Inf))};
 	}
 	if (Type == "FRotator")
 	{
@@ -405,31 +439,34 @@ inline FCandidates StructCandidates(const FProperty* Property, const FCaseContex
 			return FCandidate{Label, [Fill](void* Dest) { Fill(*static_cast<FMeshDataStorage*>(Dest)); }};
 		};
 		return {
-			Storage("grid and cube",
+			Storage(
+				"grid and cube",
 				[](FMeshDataStorage& S) {
-					S.Array = {Grid(), Cube()};
-					S.Map.Add(FName("Grid"), Grid());
-					S.Name = FName("Robust");
+			S.Array = {Grid(), Cube()};
+			S.Map.Add(FName("Grid"), Grid());
+			S.Name = FName("Robust");
 				}),
 			Storage("empty storage", [](FMeshDataStorage&) {}),
-			Storage("every kind of mesh",
+			Storage(
+				"every kind of mesh",
 				[](FMeshDataStorage& S) {
-					int32 Index = 0;
-					for (const FCandidate& Mesh : MeshCandidates())
-					{
-						FMeshData Data;
-						Mesh.Write(&Data);
-						S.Map.Add(FName(("Mesh" + std::to_string(Index++)).c_str()), Data);
-						S.Array.Add(std::move(Data));
-					}
+			int32 Index = 0;
+			for (const FCandidate& Mesh : MeshCandidates())
+			{
+				FMeshData Data;
+				Mesh.Write(&Data);
+				S.Map.Add(FName(("Mesh" + std::to_string(Index++)).c_str()), Data);
+				S.Array.Add(std::move(Data));
+			}
 				}),
-			Storage("stale NaN bounds",
+			Storage(
+				"stale NaN bounds",
 				[](FMeshDataStorage& S) {
-					S.Array = {Grid()};
-					S.BoundsMin = FVector(NaN, NaN, NaN);
-					S.BoundsRadius = -1.f;
+			S.Array = {Grid()};
+			S.BoundsMin = FVector(NaN, NaN, NaN);
+			S.BoundsRadius = -1.f;
 				}),
-		};
+			};
 	}
 	if (Type == "FCollapseVerts")
 	{
@@ -437,34 +474,38 @@ inline FCandidates StructCandidates(const FProperty* Property, const FCaseContex
 			return FCandidate{Label, [Fill](void* Dest) { Fill(*static_cast<FCollapseVerts*>(Dest)); }};
 		};
 		return {
-			Collapse("one sphere",
+			Collapse(
+				"one sphere",
 				[](FCollapseVerts& C) {
-					C.Locations = {FVector(0.f, 0.f, 0.f)};
-					C.Radii = {15.f};
-					C.CollapseTo = {FVector(1.f, 1.f, 1.f)};
+			C.Locations = {FVector(0.f, 0.f, 0.f)};
+			C.Radii = {15.f};
+			C.CollapseTo = {FVector(1.f, 1.f, 1.f)};
 				}),
 			Collapse("no spheres", [](FCollapseVerts&) {}),
-			Collapse("lengths disagree",
+			Collapse(
+				"lengths disagree",
 				[](FCollapseVerts& C) {
-					C.Locations = {FVector(0.f, 0.f, 0.f), FVector(10.f, 0.f, 0.f), FVector(0.f, 10.f, 0.f)};
-					C.Radii = {5.f};
+			C.Locations = {FVector(0.f, 0.f, 0.f), FVector(10.f, 0.f, 0.f), FVector(0.f, 10.f, 0.f)};
+			C.Radii = {5.f};
 				}),
-			Collapse("NaN and negative",
+			Collapse(
+				"NaN and negative",
 				[](FCollapseVerts& C) {
-					C.Locations = {FVector(NaN, 0.f, 0.f), FVector(0.f, 0.f, 0.f)};
-					C.Radii = {NaN, -1.f};
-					C.CollapseTo = {FVector(Inf, 0.f, 0.f), FVector(NaN, NaN, NaN)};
+			C.Locations = {FVector(NaN, 0.f, 0.f), FVector(0.f, 0.f, 0.f)};
+			C.Radii = {NaN, -1.f};
+			C.CollapseTo = {FVector(Inf, 0.f, 0.f), FVector(NaN, NaN, NaN)};
 				}),
-		};
+			};
 	}
 	if (Type == "FTriEdge")
 	{
-		return {Value("(0,1)", FTriEdge(0, 1)), Value("(1,0)", FTriEdge(1, 0)), Value("(0,0)", FTriEdge(0, 0)), Value("(-1,-7)", FTriEdge(-1, -7)), Value("(99,5)", FTriEdge(99, 5))};
+		return {Value("(0,1)", FTriEdge(0, 1)), Value("(1,0)", FTriEdge(1, 0)), Value("(0,0)", FTriEdge(0, 0)), Value("(-1,-7)", FTriEdge(-1, -7)),
+			Value("(99,5)", FTriEdge(99, 5))};
 	}
 	if (Type == "FCoord")
 	{
-		return {Value("(1,2,0,0)", FCoord(1, 2, 0, 0)), Value("zero", FCoord(0, 0, 0, 0)), Value("(-1,-7,0,0)", FCoord(-1, -7, 0, 0)), Value("(5,5,5,5)", FCoord(5, 5, 5, 5)),
-			Value("(-7,3,-1,2)", FCoord(-7, 3, -1, 2))};
+		return {Value("(1,2,0,0)", FCoord(1, 2, 0, 0)), Value("zero", FCoord(0, 0, 0, 0)), Value("(-1,-7,0,0)", FCoord(-1, -7, 0, 0)),
+			Value("(5,5,5,5)", FCoord(5, 5, 5, 5)), Value("(-7,3,-1,2)", FCoord(-7, 3, -1, 2))};
 	}
 	// Any other record: its default, and its fields walked through their own candidates together.
 	FCandidates Result = {{"default record", [](void*) {}}};
@@ -481,14 +522,14 @@ inline FCandidates StructCandidates(const FProperty* Property, const FCaseContex
 		for (size_t Round = 0; Round < Longest; ++Round)
 		{
 			Result.push_back({"record fields #" + std::to_string(Round), [Fields, Round](void* Dest) {
-				for (const auto& [Field, Candidates] : Fields)
-				{
-					if (!Candidates.empty())
-					{
-						Candidates[Round % Candidates.size()].Write(Field->ContainerPtrToValuePtr<void>(Dest));
-					}
-				}
-			}});
+								  for (const auto& [Field, Candidates] : Fields)
+								  {
+									  if (!Candidates.empty())
+									  {
+										  Candidates[Round % Candidates.size()].Write(Field->ContainerPtrToValuePtr<void>(Dest));
+									  }
+								  }
+							  }});
 		}
 	}
 	return Result;
@@ -511,8 +552,9 @@ inline FCandidates StringCandidates(const FProperty* Property, const FCaseContex
 	Odd += FString("%s%n%d {} \t\r\n");
 	Odd += FString(u"\u00e9\u6f22\uffff");
 	Odd.AppendChar(TCHAR(1));
-	FCandidates Result = {Value("text", FString("robust")), Value("empty string", FString("")), Value("odd string", Odd), Value("number text", FString("-1e30")),
-		Value("nan text", FString("nan")), Value("base64-like", FString("AAAA====AA==")), Value("obj-like", FString("v 1 2\nf 1 9 -4\nvt x\n"))};
+	FCandidates Result = {Value("text", FString("robust")), Value("empty string", FString("")), Value("odd string", Odd),
+		Value("number text", FString("-1e30")), Value("nan text", FString("nan")), Value("base64-like", FString("AAAA====AA==")),
+		Value("obj-like", FString("v 1 2\nf 1 9 -4\nvt x\n"))};
 	if (Context.HarvestedText)
 	{
 		for (FCandidate& Mutation : TextMutations(*Context.HarvestedText))
@@ -549,24 +591,24 @@ inline FCandidates ObjectCandidates(const FProperty* Property, const FCaseContex
 	{
 		std::vector<UObject*>* Made = Context.MadeObjects;
 		Result.push_back({"fresh object", [Class, Made](void* Dest) {
-			UObject* Object = StaticConstructObject(Class, nullptr, NAME_None);
-			Made->push_back(Object);
-			*static_cast<UObject**>(Dest) = Object;
-		}});
+							  UObject* Object = StaticConstructObject(Class, nullptr, NAME_None);
+							  Made->push_back(Object);
+							  *static_cast<UObject**>(Dest) = Object;
+						  }});
 		std::vector<UObject*>* Shared = Context.SharedObjects;
 		Result.push_back({"shared object", [Class, Shared](void* Dest) {
-			UObject* Object = nullptr;
-			for (UObject* Existing : *Shared)
-			{
-				Object = Existing->GetClass() == Class ? Existing : Object;
-			}
-			if (!Object)
-			{
-				Object = StaticConstructObject(Class, nullptr, NAME_None);
-				Shared->push_back(Object);
-			}
-			*static_cast<UObject**>(Dest) = Object;
-		}});
+							  UObject* Object = nullptr;
+							  for (UObject* Existing : *Shared)
+							  {
+								  Object = Existing->GetClass() == Class ? Existing : Object;
+							  }
+							  if (!Object)
+							  {
+								  Object = StaticConstructObject(Class, nullptr, NAME_None);
+								  Shared->push_back(Object);
+							  }
+							  *static_cast<UObject**>(Dest) = Object;
+						  }});
 		if (std::vector<std::pair<UFunction*, UObject*>>* Makers = Context.MadeByMakers)
 		{
 			for (UClass* Owner : GetAllClasses())
@@ -574,7 +616,8 @@ inline FCandidates ObjectCandidates(const FProperty* Property, const FCaseContex
 				for (UFunction* Maker : Owner->Functions)
 				{
 					const FProperty* Return = Maker->GetReturnProperty();
-					if (!Return || Return->Kind != EPropertyKind::Object || !Return->PropertyClass || !Return->PropertyClass->IsChildOf(Class) || !IsSimpleMaker(Maker))
+					if (!Return || Return->Kind != EPropertyKind::Object || !Return->PropertyClass || !Return->PropertyClass->IsChildOf(Class) ||
+						!IsSimpleMaker(Maker))
 					{
 						continue;
 					}
@@ -582,36 +625,36 @@ inline FCandidates ObjectCandidates(const FProperty* Property, const FCaseContex
 					FCaseContext MakerContext = Context;
 					MakerContext.MadeByMakers = nullptr;
 					Result.push_back({"made by " + Maker->GetName().ToUtf8(), [Maker, Makers, MakerContext](void* Dest) {
-						UObject* Object = nullptr;
-						for (const auto& [Known, Existing] : *Makers)
-						{
-							Object = Known == Maker ? Existing : Object;
-						}
-						if (!Object)
-						{
-							FParamBlock Block(Maker);
-							for (const FProperty* Param : Maker->ChildProperties)
-							{
-								if (!Param->HasAnyPropertyFlags(CPF_ReturnParm))
-								{
-									CandidatesFor(Param, MakerContext).front().Write(Param->ContainerPtrToValuePtr<void>(Block.GetMemory()));
-								}
-							}
-							Block.Call();
-							Object = Block.Return<UObject*>();
-							Makers->push_back({Maker, Object});
-						}
-						*static_cast<UObject**>(Dest) = Object;
-					}});
+										  UObject* Object = nullptr;
+										  for (const auto& [Known, Existing] : *Makers)
+										  {
+											  Object = Known == Maker ? Existing : Object;
+										  }
+										  if (!Object)
+										  {
+											  FParamBlock Block(Maker);
+											  for (const FProperty* Param : Maker->ChildProperties)
+											  {
+												  if (!Param->HasAnyPropertyFlags(CPF_ReturnParm))
+												  {
+													  CandidatesFor(Param, MakerContext).front().Write(Param->ContainerPtrToValuePtr<void>(Block.GetMemory()));
+												  }
+											  }
+											  Block.Call();
+											  Object = Block.Return<UObject*>();
+											  Makers->push_back({Maker, Object});
+										  }
+										  *static_cast<UObject**>(Dest) = Object;
+									  }});
 				}
 			}
 		}
 		Result.push_back({"pending-kill object", [Class, Made](void* Dest) {
-			UObject* Object = StaticConstructObject(Class, nullptr, NAME_None);
-			Object->MarkPendingKill();
-			Made->push_back(Object);
-			*static_cast<UObject**>(Dest) = Object;
-		}});
+							  UObject* Object = StaticConstructObject(Class, nullptr, NAME_None);
+							  Object->MarkPendingKill();
+							  Made->push_back(Object);
+							  *static_cast<UObject**>(Dest) = Object;
+						  }});
 	}
 	return Result;
 }
@@ -630,7 +673,8 @@ inline FCandidates CandidatesFor(const FProperty* Property, const FCaseContext& 
 		return Result;
 	}
 	case EPropertyKind::Float:
-		return {Value("0.5", 0.5f), Value("0", 0.f), Value("-1", -1.f), Value("1", 1.f), Value("NaN", NaN), Value("+inf", Inf), Value("1e30", 1e30f), Value("1e-30", 1e-30f)};
+		return {Value("0.5", 0.5f), Value("0", 0.f), Value("-1", -1.f), Value("1", 1.f), Value("NaN", NaN), Value("+inf", Inf), Value("1e30", 1e30f),
+			Value("1e-30", 1e-30f)};
 	case EPropertyKind::Bool:
 		return {Value("false", false), Value("true", true)};
 	case EPropertyKind::Byte:

@@ -17,8 +17,8 @@ inline bool SameReflectedFields(const FMeshData& A, const FMeshData& B) { return
 // A freshly made record: no entries, zero caller fields and a stale box.
 inline bool IsEmptyRecord(const FMeshData& Mesh)
 {
-	return Mesh.Verts.IsEmpty() && Mesh.Tris.IsEmpty() && Mesh.Normals.IsEmpty() && Mesh.UVs.IsEmpty() && Mesh.Colors.IsEmpty() &&
-		Mesh.Time == 0.f && !Mesh.Updated && Mesh.BoundsRadius == 0.f && Mesh.BoundsMin == FVector::ZeroVector && Mesh.BoundsMax == FVector::ZeroVector;
+	return Mesh.Verts.IsEmpty() && Mesh.Tris.IsEmpty() && Mesh.Normals.IsEmpty() && Mesh.UVs.IsEmpty() && Mesh.Colors.IsEmpty() && Mesh.Time == 0.f &&
+		!Mesh.Updated && Mesh.BoundsRadius == 0.f && Mesh.BoundsMin == FVector::ZeroVector && Mesh.BoundsMax == FVector::ZeroVector;
 }
 
 // Every index names a vertex and the list holds whole triangles.

@@ -151,8 +151,8 @@ inline FMeshData Torus(int32 Segments, int32 Sides, float MajorRadius = 1.f, flo
 		{
 			const double Phi = 2.0 * Pi * Side / Sides;
 			const double Ring = MajorRadius + MinorRadius * std::cos(Phi);
-			Mesh.Verts.Add(FVector(static_cast<float>(Ring * std::cos(Theta)), static_cast<float>(Ring * std::sin(Theta)),
-				static_cast<float>(MinorRadius * std::sin(Phi))));
+			Mesh.Verts.Add(FVector(
+				static_cast<float>(Ring * std::cos(Theta)), static_cast<float>(Ring * std::sin(Theta)), static_cast<float>(MinorRadius * std::sin(Phi))));
 		}
 	}
 	const auto At = [Segments, Sides](int32 Segment, int32 Side) { return (Segment % Segments) * Sides + (Side % Sides); };

@@ -66,24 +66,24 @@ TEST(Base64, EveryByteValueAndLengthRoundTrips)
 TEST(Base64, MalformedTextIsRefusedWithNoBytes)
 {
 	const char16_t* Cases[] = {
-		u"Z",         // length not a multiple of four
-		u"Zg",        // unpadded
-		u"Zg=",       // short padding
-		u"Zm9vY",     // odd length
-		u"Z===",      // three fill characters
-		u"====",      // nothing but fill
-		u"=Zg=",      // fill first
-		u"Z=g=",      // fill in the middle of a group
-		u"Zg==Zg==",  // fill before the end
-		u"Zh==",      // padding bits not zero
-		u"Zm9=",      // padding bits not zero
-		u"Zm9v\n",    // line break
-		u"Zm 9v",     // space
-		u"Zm9-",      // URL-safe alphabet
-		u"Zm9_",      // URL-safe alphabet
+		u"Z", // length not a multiple of four
+		u"Zg", // unpadded
+		u"Zg=", // short padding
+		u"Zm9vY", // odd length
+		u"Z===", // three fill characters
+		u"====", // nothing but fill
+		u"=Zg=", // fill first
+		u"Z=g=", // fill in the middle of a group
+		u"Zg==Zg==", // fill before the end
+		u"Zh==", // padding bits not zero
+		u"Zm9=", // padding bits not zero
+		u"Zm9v\n", // line break
+		u"Zm 9v", // space
+		u"Zm9-", // URL-safe alphabet
+		u"Zm9_", // URL-safe alphabet
 		u"Zm9\u00e9", // outside ASCII
 		u"Zm9\u0100", // a character whose low byte is in the alphabet
-		u"Zm9\0",     // a zero character
+		u"Zm9\0", // a zero character
 	};
 	for (const char16_t* Case : Cases)
 	{

@@ -89,7 +89,8 @@ TEST(FileHelper, SavingReplacesTheWholeFile)
 	ASSERT_TRUE(FFileHelper::SaveStringToFile(FString("short"), *Path));
 	EXPECT_EQ(Temp.ReadBytes("f.txt"), Bytes({'s', 'h', 'o', 'r', 't'}));
 	// The refusing flag leaves an existing file alone.
-	EXPECT_FALSE(FFileHelper::SaveStringToFile(FString("other"), *Path, FFileHelper::EEncodingOptions::AutoDetect, &IFileManager::Get(), FILEWRITE_NoReplaceExisting));
+	EXPECT_FALSE(
+		FFileHelper::SaveStringToFile(FString("other"), *Path, FFileHelper::EEncodingOptions::AutoDetect, &IFileManager::Get(), FILEWRITE_NoReplaceExisting));
 	EXPECT_EQ(Temp.ReadBytes("f.txt"), Bytes({'s', 'h', 'o', 'r', 't'}));
 }
 
@@ -99,7 +100,7 @@ TEST(FileHelper, SaveFailsWhereNoFileCanBeMade)
 	std::filesystem::create_directory(Temp.File("folder"));
 	const FString Targets[] = {
 		PathOf(Temp.File("missing/f.txt")), // folder that does not exist
-		PathOf(Temp.File("folder")),        // a folder, not a file
+		PathOf(Temp.File("folder")), // a folder, not a file
 		FString(""),
 	};
 	for (const FString& Target : Targets)

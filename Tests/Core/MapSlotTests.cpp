@@ -42,9 +42,15 @@ FIntMap RunScript(const std::string& Script)
 		++Position;
 		switch (Word[0])
 		{
-		case '+': Map.Add(std::stoi(Word.substr(1)), Position); break;
-		case '-': Map.Remove(std::stoi(Word.substr(1))); break;
-		case 'E': Map.Empty(); break;
+		case '+':
+			Map.Add(std::stoi(Word.substr(1)), Position);
+			break;
+		case '-':
+			Map.Remove(std::stoi(Word.substr(1)));
+			break;
+		case 'E':
+			Map.Empty();
+			break;
 		case 'C':
 		{
 			const FIntMap Copy(Map);
@@ -65,7 +71,9 @@ FIntMap RunScript(const std::string& Script)
 			Map = Other;
 			break;
 		}
-		case 'V': Map = PassByValue(Map); break;
+		case 'V':
+			Map = PassByValue(Map);
+			break;
 		case 'M':
 		{
 			FIntMap Moved(std::move(Map));
@@ -73,7 +81,8 @@ FIntMap RunScript(const std::string& Script)
 			Map = std::move(Moved);
 			break;
 		}
-		default: ADD_FAILURE() << "bad word " << Word;
+		default:
+			ADD_FAILURE() << "bad word " << Word;
 		}
 	}
 	return Map;
@@ -112,8 +121,7 @@ const FSlotCase SlotCases[] = {
 };
 
 class MapSlotScript : public testing::TestWithParam<FSlotCase>
-{
-};
+{};
 
 TEST_P(MapSlotScript, WalksInSlotOrder)
 {

@@ -34,7 +34,12 @@ TEST(VectorNormalize, ScalesOnlyAboveTheThresholdAndNeverZeroes)
 		bool bScaled;
 	};
 	const FCase Cases[] = {
-		{{0, 0, 0}, false}, {{1e-5f, 0, 0}, false}, {{0, 0, -3.1622776e-5f}, false}, {{0, 2e-4f, 0}, true}, {{3, 4, 0}, true}, {{0, 0, 1}, true},
+		{{0, 0, 0}, false},
+		{{1e-5f, 0, 0}, false},
+		{{0, 0, -3.1622776e-5f}, false},
+		{{0, 2e-4f, 0}, true},
+		{{3, 4, 0}, true},
+		{{0, 0, 1}, true},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -91,8 +96,8 @@ TEST(MathFmod, FloatingRemainderWithZeroForTinyDivisors)
 	{
 		float X, Y, Expected;
 	};
-	const FCase Cases[] = {{1.25f, 1.f, 0.25f}, {2.f, 1.f, 0.f}, {1.f, 1.f, 0.f}, {0.75f, 1.f, 0.75f}, {-1.25f, 1.f, -0.25f},
-		{3.f, 2.f, 1.f}, {4.f, 2.f, 0.f}, {370.f, 360.f, 10.f}, {-370.f, 360.f, -10.f}, {5.f, 0.f, 0.f}, {5.f, 1e-9f, 0.f}, {5.f, -1e-8f, 0.f}};
+	const FCase Cases[] = {{1.25f, 1.f, 0.25f}, {2.f, 1.f, 0.f}, {1.f, 1.f, 0.f}, {0.75f, 1.f, 0.75f}, {-1.25f, 1.f, -0.25f}, {3.f, 2.f, 1.f}, {4.f, 2.f, 0.f},
+		{370.f, 360.f, 10.f}, {-370.f, 360.f, -10.f}, {5.f, 0.f, 0.f}, {5.f, 1e-9f, 0.f}, {5.f, -1e-8f, 0.f}};
 	for (const FCase& Case : Cases)
 	{
 		EXPECT_EQ(FMath::Fmod(Case.X, Case.Y), Case.Expected) << Case.X << " % " << Case.Y;
@@ -182,8 +187,11 @@ TEST(MathRotation, ConventionsTheMeshOperationsRelyOn)
 		FVector In, Out;
 	};
 	const FCase Cases[] = {
-		{{0, 90, 0}, {1, 0, 0}, {0, 1, 0}}, {{90, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 90}, {0, 1, 0}, {0, 0, -1}},
-		{{0, 180, 0}, {2, 0, 0}, {-2, 0, 0}}, {{0, -90, 0}, {0, 1, 0}, {1, 0, 0}},
+		{{0, 90, 0}, {1, 0, 0}, {0, 1, 0}},
+		{{90, 0, 0}, {1, 0, 0}, {0, 0, 1}},
+		{{0, 0, 90}, {0, 1, 0}, {0, 0, -1}},
+		{{0, 180, 0}, {2, 0, 0}, {-2, 0, 0}},
+		{{0, -90, 0}, {0, 1, 0}, {1, 0, 0}},
 	};
 	int32 Index = 0;
 	for (const FCase& Case : Cases)
@@ -216,10 +224,10 @@ TEST(MathRotation, FrameFromAZAxisSwitchesItsUpVectorAtPoint9999)
 		FVector X, Y;
 	};
 	const FCase Cases[] = {
-		{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},  // up (1, 0, 0)
-		{{0, 0, -3}, {0, 1, 0}, {1, 0, 0}},  // up (1, 0, 0), axis normalised first
-		{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},   // up (0, 0, 1)
-		{{0, 2, 0}, {-1, 0, 0}, {0, 0, 1}},  // up (0, 0, 1)
+		{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}, // up (1, 0, 0)
+		{{0, 0, -3}, {0, 1, 0}, {1, 0, 0}}, // up (1, 0, 0), axis normalised first
+		{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, // up (0, 0, 1)
+		{{0, 2, 0}, {-1, 0, 0}, {0, 0, 1}}, // up (0, 0, 1)
 	};
 	int32 Index = 0;
 	for (const FCase& Case : Cases)
@@ -248,7 +256,8 @@ TEST(MathTransform, PositionTransformsAndTheirInverse)
 	FMathRandom Random(5);
 	for (int32 Index = 0; Index < 300; ++Index)
 	{
-		const FTransform Transform(Random.Rotator(89.f), Random.Vector(500.f), FVector(Random.Range(0.2f, 3.f), Random.Range(-3.f, -0.2f), Random.Range(0.2f, 3.f)));
+		const FTransform Transform(
+			Random.Rotator(89.f), Random.Vector(500.f), FVector(Random.Range(0.2f, 3.f), Random.Range(-3.f, -0.2f), Random.Range(0.2f, 3.f)));
 		const FVector V = Random.Vector(100.f);
 		const FVector Moved = Transform.TransformPosition(V);
 		// Scale each component, rotate, translate.

@@ -58,20 +58,10 @@ struct FSplitCase
 };
 
 const FSplitCase SplitCases[] = {
-	{"Mesh", "Mesh", 0},
-	{"Mesh_2", "Mesh", 3},
-	{"Mesh_0", "Mesh", 1},
-	{"Mesh_10", "Mesh", 11},
-	{"Mesh_02", "Mesh_02", 0},  // leading zero: part of the text
-	{"Mesh_00", "Mesh_00", 0},
-	{"Mesh__3", "Mesh_", 4},
-	{"Mesh_", "Mesh_", 0},
-	{"Mesh2", "Mesh2", 0},      // digits without "_" are text
-	{"_5", "_5", 0},            // nothing before the suffix
-	{"5", "5", 0},
-	{"A_1_2", "A_1", 3},
-	{"A_99999999", "A", 100000000},
-	{"A_99999999999", "A_99999999999", 0}, // does not fit
+	{"Mesh", "Mesh", 0}, {"Mesh_2", "Mesh", 3}, {"Mesh_0", "Mesh", 1}, {"Mesh_10", "Mesh", 11}, {"Mesh_02", "Mesh_02", 0}, // leading zero: part of the text
+	{"Mesh_00", "Mesh_00", 0}, {"Mesh__3", "Mesh_", 4}, {"Mesh_", "Mesh_", 0}, {"Mesh2", "Mesh2", 0}, // digits without "_" are text
+	{"_5", "_5", 0}, // nothing before the suffix
+	{"5", "5", 0}, {"A_1_2", "A_1", 3}, {"A_99999999", "A", 100000000}, {"A_99999999999", "A_99999999999", 0}, // does not fit
 };
 
 TEST(Names, TrailingNumberIsASuffix)
@@ -139,8 +129,7 @@ TEST(Names, TableIsSafeFromSeveralThreads)
 		Threads.emplace_back([&, Thread] {
 			++Ready;
 			while (Ready.load() < NumThreads)
-			{
-			}
+			{}
 			for (int32 Index = 0; Index < NumNames; ++Index)
 			{
 				std::string Text = "ThreadedName" + std::to_string(Index);

@@ -135,9 +135,9 @@ TEST(DynamicDelegates, TargetFunctionMatchesTheSignature)
 
 // A second delegate type, so that binders and their choice are seen with more than one.
 DECLARE_DYNAMIC_DELEGATE_OneParam(FCountDelegate, int32, Count)
-KORVIK_DELEGATE_SIGNATURE(FCountDelegate, "CountDelegate", "/Script/CoreUObjectTests", "int32 Count")
+	KORVIK_DELEGATE_SIGNATURE(FCountDelegate, "CountDelegate", "/Script/CoreUObjectTests", "int32 Count")
 
-class UCountProbe : public UObject
+		class UCountProbe : public UObject
 {
 	KORVIK_DECLARE_CLASS(UCountProbe, UObject)
 public:
@@ -177,7 +177,8 @@ TEST(DelegateBinders, EachDelegateTypeHasItsOwnThatBindsThroughScriptCode)
 	EXPECT_NE(MeshBinder, CountBinder);
 	EXPECT_EQ(CountBinder->GetReturnProperty()->CppType.ToUtf8(), "FCountDelegate");
 	EXPECT_EQ(CountBinder->OwnerClass, nullptr) << "binders belong to no class, so no listing shows them";
-	EXPECT_EQ(CountBinder->GetSignatureText().ToUtf8(), "/Script/CoreUObjectTests.Bind(UObject* Object, FName FunctionName) -> FCountDelegate  [Final Native Static Public]");
+	EXPECT_EQ(CountBinder->GetSignatureText().ToUtf8(),
+		"/Script/CoreUObjectTests.Bind(UObject* Object, FName FunctionName) -> FCountDelegate  [Final Native Static Public]");
 
 	UCountProbe* Probe = NewObject<UCountProbe>();
 	for (UObject* Object : {static_cast<UObject*>(Probe), static_cast<UObject*>(nullptr)})
@@ -205,7 +206,9 @@ TEST(DelegateBinders, EachDelegateTypeHasItsOwnThatBindsThroughScriptCode)
 TEST(DelegateBinders, ScriptsGetTheDelegateTheirReceiverOrFunctionTakes)
 {
 	EnsureEngineStarted();
-	auto Compile = [](const std::string& Source, KorvikScript::FDiagnostic& Error) { return KorvikScript::FProgram::Compile(Source, "b.kvs", "out/b/", Error); };
+	auto Compile = [](const std::string& Source, KorvikScript::FDiagnostic& Error) {
+		return KorvikScript::FProgram::Compile(Source, "b.kvs", "out/b/", Error);
+	};
 	KorvikScript::FDiagnostic Error;
 	std::unique_ptr<KorvikScript::FProgram> Program = Compile("p = NewCountProbe()\n"
 															  "FireCount(Bind(p, \"OnCount\"), 7)\n"
@@ -228,9 +231,11 @@ TEST(DelegateBinders, ScriptsGetTheDelegateTheirReceiverOrFunctionTakes)
 		const char* Message;
 	};
 	const FCase Cases[] = {
-		{"d = Bind(null, \"OnCount\")", "b.kvs:1:5: Bind could make FAsyncBooleanDelegate or FCountDelegate here; pass it where a delegate parameter or variable gives its type"},
+		{"d = Bind(null, \"OnCount\")",
+			"b.kvs:1:5: Bind could make FAsyncBooleanDelegate or FCountDelegate here; pass it where a delegate parameter or variable gives its type"},
 		{"s = NewEventSink(\"s\")\nFireCount(Bind(s, \"OnMesh\"), 1)",
-			"b.kvs:2:19: KorvikEventSink.OnMesh does not take what FCountDelegate passes: /Script/CoreUObjectTests.CountDelegate__DelegateSignature(int32 Count) -> void  [Public Delegate BlueprintCallable]"},
+			"b.kvs:2:19: KorvikEventSink.OnMesh does not take what FCountDelegate passes: /Script/CoreUObjectTests.CountDelegate__DelegateSignature(int32 "
+			"Count) -> void  [Public Delegate BlueprintCallable]"},
 		{"x = 1\nx = Bind(null, \"OnCount\")", "b.kvs:2:5: the variable 'x' wants int32 (an integer), but Bind makes FAsyncBooleanDelegate or FCountDelegate"},
 	};
 	for (const FCase& Case : Cases)

@@ -24,8 +24,7 @@ public:
 
 // A module that keeps every default of the interface.
 class FPlainModule : public IModuleInterface
-{
-};
+{};
 
 TEST(Modules, InterfaceDefaults)
 {

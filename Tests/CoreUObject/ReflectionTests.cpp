@@ -22,8 +22,8 @@ const FRecordCase RecordCases[] = {
 		"Verts:TArray<FVector> Tris:TArray<int32> Normals:TArray<FVector> UVs:TArray<FVector2D> Colors:TArray<FLinearColor> Time:float Updated:bool", false},
 	{"MeshDataStorage", "FMeshDataStorage", sizeof(FMeshDataStorage), alignof(FMeshDataStorage),
 		"Array:TArray<FMeshData> Map:TMap<FName,FMeshData> Name:FName Time:float Updated:bool", false},
-	{"CollapseVerts", "FCollapseVerts", sizeof(FCollapseVerts), alignof(FCollapseVerts), "Locations:TArray<FVector> Radii:TArray<float> CollapseTo:TArray<FVector>",
-		false},
+	{"CollapseVerts", "FCollapseVerts", sizeof(FCollapseVerts), alignof(FCollapseVerts),
+		"Locations:TArray<FVector> Radii:TArray<float> CollapseTo:TArray<FVector>", false},
 	{"TriEdge", "FTriEdge", sizeof(FTriEdge), alignof(FTriEdge), "A:int32 B:int32", true},
 	{"Coord", "FCoord", sizeof(FCoord), alignof(FCoord), "X:int32 Y:int32 Z:int32 A:int32", true},
 };
@@ -71,8 +71,8 @@ TEST(Records, AreRegisteredWithTheirOperationsAndFlags)
 		EXPECT_FALSE(Ops.bHasIdentical);
 		EXPECT_EQ(Ops.bHasGetTypeHash, Case.bHash);
 		EXPECT_FALSE(Ops.bHasSerializer || Ops.bHasStructuredSerializer || Ops.bHasExportTextItem || Ops.bHasImportTextItem ||
-					 Ops.bHasAddStructReferencedObjects || Ops.bHasPostSerialize || Ops.bHasPostScriptConstruct || Ops.bHasNetSerializer ||
-					 Ops.bHasSerializeFromMismatchedTag || Ops.bIsAbstract);
+			Ops.bHasAddStructReferencedObjects || Ops.bHasPostSerialize || Ops.bHasPostScriptConstruct || Ops.bHasNetSerializer ||
+			Ops.bHasSerializeFromMismatchedTag || Ops.bIsAbstract);
 		EXPECT_EQ(Struct->ComputedPropertyFlags, Case.bHash ? (CPF_NoDestructor | CPF_HasGetValueTypeHash) : 0ull);
 	}
 }
@@ -265,7 +265,7 @@ TEST(Enumerations, HaveQualifiedNamesAndEightBitValues)
 		EXPECT_EQ(Enum->GetValueByNameString(FString("E_Nonexistent")), INDEX_NONE);
 	}
 	static_assert(sizeof(AxisEnum) == 1 && sizeof(BooleanType) == 1 && sizeof(ColorChannelEnum) == 1 && sizeof(InterpolationTypeEnum) == 1 &&
-				  sizeof(LoopPreProcessType) == 1 && sizeof(StripSide) == 1);
+		sizeof(LoopPreProcessType) == 1 && sizeof(StripSide) == 1);
 	FProperty* Property = KorvikReflection::CreateProperty<BooleanType>(FName("Type"), CPF_Parm);
 	EXPECT_EQ(Property->Kind, EPropertyKind::Enum);
 	EXPECT_EQ(Property->Enum, FindEnum(FString("BooleanType")));
@@ -326,7 +326,8 @@ TEST(LibraryClass, IsAFunctionLibraryInTheKorvikPackage)
 		EXPECT_EQ(Class->NativeFunctionLookupTable[Index].Key, Function->GetFName());
 		EXPECT_EQ(Class->FindNativeFunction(Function->GetFName()), Function->Func);
 		EXPECT_EQ(Function->GetOuter(), Class);
-		EXPECT_TRUE(Function->HasAllFunctionFlags(FUNC_Final | FUNC_Native | FUNC_Static | FUNC_Public | FUNC_BlueprintCallable)) << Function->GetName().ToUtf8();
+		EXPECT_TRUE(Function->HasAllFunctionFlags(FUNC_Final | FUNC_Native | FUNC_Static | FUNC_Public | FUNC_BlueprintCallable))
+			<< Function->GetName().ToUtf8();
 	}
 }
 
@@ -341,7 +342,8 @@ TEST(LibraryClass, BoundsAndStoresOperationsHaveTheirSignaturesAndFlags)
 		{"CalcMeshDataBounds", "(FMeshData& Data, bool Force) -> void  [%s HasOutParms]"},
 		{"CalcStorageBounds", "(FMeshDataStorage& Data, bool Force) -> void  [%s HasOutParms]"},
 		{"GetBounds", "(FMeshData& Data, FVector& Min [out], FVector& Max [out]) -> void  [%s BlueprintPure HasOutParms HasDefaults]"},
-		{"GetBoundsExtent", "(FMeshData& Data, FVector& Center [out], FVector& Extent [out], float& Radius [out]) -> void  [%s BlueprintPure HasOutParms HasDefaults]"},
+		{"GetBoundsExtent",
+			"(FMeshData& Data, FVector& Center [out], FVector& Extent [out], float& Radius [out]) -> void  [%s BlueprintPure HasOutParms HasDefaults]"},
 		{"GetStorageBounds", "(FMeshDataStorage& Data, FVector& Min [out], FVector& Max [out]) -> void  [%s BlueprintPure HasOutParms HasDefaults]"},
 		{"GetStorageBoundsExtent",
 			"(FMeshDataStorage& Data, FVector& Center [out], FVector& Extent [out], float& Radius [out]) -> void  [%s BlueprintPure HasOutParms HasDefaults]"},
@@ -364,7 +366,8 @@ TEST(LibraryClass, BoundsAndStoresOperationsHaveTheirSignaturesAndFlags)
 	}
 	// The reflected flags behind the notation.
 	UFunction* GetBounds = FindLibraryFunction("KorvikBPLibrary", "GetBounds");
-	EXPECT_EQ(GetBounds->ChildProperties[0]->PropertyFlags & (CPF_Parm | CPF_OutParm | CPF_ReferenceParm | CPF_ConstParm), CPF_Parm | CPF_OutParm | CPF_ReferenceParm);
+	EXPECT_EQ(GetBounds->ChildProperties[0]->PropertyFlags & (CPF_Parm | CPF_OutParm | CPF_ReferenceParm | CPF_ConstParm),
+		CPF_Parm | CPF_OutParm | CPF_ReferenceParm);
 	EXPECT_EQ(GetBounds->ChildProperties[1]->PropertyFlags & (CPF_Parm | CPF_OutParm | CPF_ReferenceParm | CPF_ConstParm), CPF_Parm | CPF_OutParm);
 	UFunction* Retrieve = FindLibraryFunction("KorvikBPLibrary", "RetrieveMeshData");
 	EXPECT_EQ(Retrieve->ChildProperties[0]->PropertyFlags & (CPF_Parm | CPF_OutParm | CPF_ReferenceParm | CPF_ConstParm), CPF_Parm);

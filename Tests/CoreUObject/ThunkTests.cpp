@@ -29,7 +29,10 @@ struct FScriptLocals
 		Memory = Values.GetData();
 	}
 	template <typename T>
-	T& Get(FProperty* Property) { return *reinterpret_cast<T*>(Memory + Property->Offset_Internal); }
+	T& Get(FProperty* Property)
+	{
+		return *reinterpret_cast<T*>(Memory + Property->Offset_Internal);
+	}
 	~FScriptLocals()
 	{
 		Values = FReflectedValues();

@@ -48,12 +48,12 @@ TEST(GeomTools, PointInTriangleCountsEdgesAndCornersAsInside)
 	};
 	const FCase Cases[] = {
 		{FVector(1.f, 1.f, 0.f), true},
-		{FVector(2.f, 0.f, 0.f), true},  // on an edge
-		{FVector(4.f, 0.f, 0.f), true},  // on a corner
-		{FVector(2.f, 2.f, 0.f), true},  // on the long edge
+		{FVector(2.f, 0.f, 0.f), true}, // on an edge
+		{FVector(4.f, 0.f, 0.f), true}, // on a corner
+		{FVector(2.f, 2.f, 0.f), true}, // on the long edge
 		{FVector(3.f, 3.f, 0.f), false},
 		{FVector(-0.1f, 1.f, 0.f), false},
-		{FVector(1.f, 1.f, 7.f), true},  // judged across the edges, off the plane
+		{FVector(1.f, 1.f, 7.f), true}, // judged across the edges, off the plane
 		{FVector(NaN, 1.f, 0.f), false},
 	};
 	for (const FCase& Case : Cases)
@@ -126,10 +126,10 @@ TEST(GeomTools, OpenChainsDegenerateAndNonFiniteSegmentsAreLeftOut)
 {
 	const float NaN = std::numeric_limits<float>::quiet_NaN();
 	TArray<FUtilEdge2D> Edges = SquareOutline(true, 0.f);
-	Edges.RemoveAt(2);                                                         // the square no longer closes
-	Edges.Add(FUtilEdge2D{FVector2D(5.f, 5.f), FVector2D(5.f, 5.f)});          // zero length
-	Edges.Add(FUtilEdge2D{FVector2D(NaN, 0.f), FVector2D(1.f, 0.f)});          // not finite
-	Edges.Add(FUtilEdge2D{FVector2D(1e38f, 0.f), FVector2D(-1e38f, 3e38f)});   // too far out for the tolerance
+	Edges.RemoveAt(2); // the square no longer closes
+	Edges.Add(FUtilEdge2D{FVector2D(5.f, 5.f), FVector2D(5.f, 5.f)}); // zero length
+	Edges.Add(FUtilEdge2D{FVector2D(NaN, 0.f), FVector2D(1.f, 0.f)}); // not finite
+	Edges.Add(FUtilEdge2D{FVector2D(1e38f, 0.f), FVector2D(-1e38f, 3e38f)}); // too far out for the tolerance
 	// A closed triangle far from the rest.
 	Edges.Add(FUtilEdge2D{FVector2D(10.f, 10.f), FVector2D(11.f, 10.f)});
 	Edges.Add(FUtilEdge2D{FVector2D(10.f, 11.f), FVector2D(11.f, 10.f)});

@@ -58,8 +58,8 @@ TEST(ProceduralMeshComponent, ShortAttributesTakeDefaultsAndBadTrianglesAreDropp
 	UProceduralMeshComponent* Proc = NewObject<UProceduralMeshComponent>();
 	FLogCapture Log;
 	// Triangle 2 names vertex 4 and triangle 3 a negative index; the last two indices are no triangle.
-	Proc->CreateMeshSection_LinearColor(0, Quad(), {0, 2, 1, 1, 2, 4, -1, 0, 1, 1, 2, 3, 0, 1}, {FVector(1.f, 0.f, 0.f)}, {FVector2D(0.5f, 0.5f)},
-		NoUVs, NoUVs, NoUVs, {}, NoTangents, false);
+	Proc->CreateMeshSection_LinearColor(
+		0, Quad(), {0, 2, 1, 1, 2, 4, -1, 0, 1, 1, 2, 3, 0, 1}, {FVector(1.f, 0.f, 0.f)}, {FVector2D(0.5f, 0.5f)}, NoUVs, NoUVs, NoUVs, {}, NoTangents, false);
 	const FProcMeshSection& Section = *Proc->GetProcMeshSection(0);
 	EXPECT_EQ(Section.ProcIndexBuffer, (TArray<uint32>{0, 2, 1, 1, 2, 3}));
 	EXPECT_TRUE(Log.Contains("dropped 2 triangles"));
@@ -167,8 +167,8 @@ TEST(ProceduralMeshComponent, LinearColoursAreStoredAsTheNearestEightBitColour)
 	EXPECT_EQ(UProceduralMeshComponent::LinearToVertexColor(FLinearColor(0.5f, 0.5f, 0.5f, 0.5f)), FColor(188, 188, 188, 127));
 
 	UProceduralMeshComponent* Proc = NewObject<UProceduralMeshComponent>();
-	Proc->CreateMeshSection_LinearColor(0, {FVector(0.f, 0.f, 0.f), FVector(0.f, 0.f, 0.f)}, {}, {}, NoUVs, NoUVs, NoUVs, NoUVs,
-		{FLinearColor(1.f, 0.2158605f, 0.f, 1.f)}, NoTangents, false);
+	Proc->CreateMeshSection_LinearColor(
+		0, {FVector(0.f, 0.f, 0.f), FVector(0.f, 0.f, 0.f)}, {}, {}, NoUVs, NoUVs, NoUVs, NoUVs, {FLinearColor(1.f, 0.2158605f, 0.f, 1.f)}, NoTangents, false);
 	EXPECT_EQ(Proc->GetProcMeshSection(0)->ProcVertexBuffer[0].Color, FColor(255, 128, 0, 255));
 	EXPECT_EQ(Proc->GetProcMeshSection(0)->ProcVertexBuffer[1].Color, FColor(255, 255, 255, 255));
 	DestroyObject(Proc);

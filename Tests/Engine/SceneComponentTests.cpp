@@ -3,7 +3,6 @@
 #include "GameFramework/Actor.h"
 #include "KorvikTestHelpers.h"
 
-
 TEST(SceneComponent, WorldTransformComposesAttachParents)
 {
 	EnsureEngineStarted();

@@ -171,11 +171,11 @@ TEST(SkeletalMeshComponent, SkinningSkipsInfluencesThatNameNoBone)
 	Component->SetBoneSpaceTransformByName(FName("Hip"), FTransform(FVector(0.f, 0.f, 30.f)));
 	FSkeletalMeshLODRenderData& LOD = Component->GetSkeletalMesh()->GetResourceForRendering()->LODRenderData[0];
 	TArray<FSkinWeightInfo> Weights = LOD.SkinWeightVertexBuffer.GetWeights();
-	Weights[0].InfluenceBones[0] = 40;     // beyond section 0's bone map
+	Weights[0].InfluenceBones[0] = 40; // beyond section 0's bone map
 	std::memset(Weights[1].InfluenceWeights, 0, sizeof(Weights[1].InfluenceWeights));
-	Weights.SetNum(8);                      // v8, v9 have no weights at all
+	Weights.SetNum(8); // v8, v9 have no weights at all
 	LOD.SkinWeightVertexBuffer.Init(Weights, 4);
-	LOD.RenderSections[1].BoneMap[0] = 99;  // names no bone of the skeleton
+	LOD.RenderSections[1].BoneMap[0] = 99; // names no bone of the skeleton
 	const TArray<FVector> Positions = Skin(Component);
 	ASSERT_EQ(Positions.Num(), SkinnedStrip::NumVertices);
 	for (const int32 Vertex : {0, 1, 6, 7, 8, 9})
@@ -294,19 +294,11 @@ TEST(PackedVertexTypes, HalfFloatsConvertAsIEEEBinary16)
 		float Decoded;
 	};
 	const FCase Cases[] = {
-		{0.f, 0x0000, 0.f},
-		{-0.f, 0x8000, -0.f},
-		{1.f, 0x3C00, 1.f},
-		{-2.f, 0xC000, -2.f},
-		{0.1f, 0x2E66, 0.0999755859375f},
-		{65504.f, 0x7BFF, 65504.f},
-		{65520.f, 0x7C00, INFINITY},              // rounds up past the largest half
+		{0.f, 0x0000, 0.f}, {-0.f, 0x8000, -0.f}, {1.f, 0x3C00, 1.f}, {-2.f, 0xC000, -2.f}, {0.1f, 0x2E66, 0.0999755859375f}, {65504.f, 0x7BFF, 65504.f},
+		{65520.f, 0x7C00, INFINITY}, // rounds up past the largest half
 		{1e-7f, 0x0002, 1.1920928955078125e-07f}, // subnormal
-		{5.9604644775390625e-08f, 0x0001, 5.9604644775390625e-08f},
-		{2.9802322387695312e-08f, 0x0000, 0.f},   // exactly half the smallest subnormal: ties to even
-		{1e-9f, 0x0000, 0.f},
-		{-INFINITY, 0xFC00, -INFINITY},
-		{1.00048828125f, 0x3C00, 1.f},            // tie between 1 and the next half: to even
+		{5.9604644775390625e-08f, 0x0001, 5.9604644775390625e-08f}, {2.9802322387695312e-08f, 0x0000, 0.f}, // exactly half the smallest subnormal: ties to even
+		{1e-9f, 0x0000, 0.f}, {-INFINITY, 0xFC00, -INFINITY}, {1.00048828125f, 0x3C00, 1.f}, // tie between 1 and the next half: to even
 	};
 	for (const FCase& Case : Cases)
 	{

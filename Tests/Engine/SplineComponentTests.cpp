@@ -33,8 +33,8 @@ double ChordLength(const USplineComponent* Spline, int32 Steps)
 	return Length;
 }
 
-const TArray<FVector> Curved = {FVector(0.f, 0.f, 0.f), FVector(100.f, 0.f, 0.f), FVector(130.f, 80.f, 20.f), FVector(40.f, 200.f, 0.f),
-	FVector(-150.f, 210.f, -30.f)};
+const TArray<FVector> Curved = {
+	FVector(0.f, 0.f, 0.f), FVector(100.f, 0.f, 0.f), FVector(130.f, 80.f, 20.f), FVector(40.f, 200.f, 0.f), FVector(-150.f, 210.f, -30.f)};
 } // namespace
 
 TEST(SplineComponent, IsAReflectedSceneComponent)
@@ -100,8 +100,8 @@ TEST(SplineComponent, AutomaticTangentsThroughThePoints)
 		const float Time = static_cast<float>(Index) / Segments;
 		ExpectNearVector(Spline->GetLocationAtTime(Time, Local, false), Curved[Index], 1e-3f, "point");
 		const FVector Expected = Index == 0 ? Curved[1] - Curved[0]
-			: Index == Segments			   ? Curved[Segments] - Curved[Segments - 1]
-										   : (Curved[Index + 1] - Curved[Index - 1]) * 0.5f;
+			: Index == Segments				? Curved[Segments] - Curved[Segments - 1]
+											: (Curved[Index + 1] - Curved[Index - 1]) * 0.5f;
 		ExpectNearVector(Spline->GetTangentAtTime(Time, Local, false), Expected, 1e-3f, "tangent");
 	}
 	DestroyObject(Spline);
@@ -192,7 +192,8 @@ TEST(SplineComponent, WorldSpaceAppliesTheComponentTransform)
 	EXPECT_EQ(Spline->GetLocationAtTime(0.4f, Local, true), LocalBefore);
 	EXPECT_EQ(Spline->GetRotationAtTime(0.4f, Local, true), LocalRotation);
 	ExpectNearVector(Spline->GetLocationAtTime(0.4f, World, true), Placement.TransformPosition(LocalBefore), 1e-2f);
-	ExpectNearVector(Spline->GetDirectionAtTime(0.4f, World, true), Placement.TransformVector(Spline->GetDirectionAtTime(0.4f, Local, true)).GetSafeNormal(), 1e-5f);
+	ExpectNearVector(
+		Spline->GetDirectionAtTime(0.4f, World, true), Placement.TransformVector(Spline->GetDirectionAtTime(0.4f, Local, true)).GetSafeNormal(), 1e-5f);
 	const FRotator Expected(Placement.GetRotation() * LocalRotation.Quaternion());
 	EXPECT_TRUE(Spline->GetRotationAtTime(0.4f, World, true).Equals(Expected, 1e-3f));
 	// Points given in world space land where they were asked to.

@@ -7,7 +7,6 @@
 #include "KorvikHostileValues.h"
 #include <fstream>
 
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
 	KorvikFuzz::Start();

@@ -218,7 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 				FMeshData& Mesh = *static_cast<FMeshData*>(Address);
 				Mesh = MakeMesh(In, bLarge, !LargeKnownSlow(Function));
 				bSoundIn = bSoundIn && KorvikMeshChecks::IsWellFormed(Mesh);
-				Description += Param->GetName().ToUtf8() + "=mesh(" + std::to_string(Mesh.Verts.Num()) + " verts, " + std::to_string(Mesh.Tris.Num()) + " corners) ";
+				Description +=
+					Param->GetName().ToUtf8() + "=mesh(" + std::to_string(Mesh.Verts.Num()) + " verts, " + std::to_string(Mesh.Tris.Num()) + " corners) ";
 			}
 			else if (Type == "TArray<FMeshData>" && !bOutput)
 			{
@@ -268,7 +269,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 			for (const FProperty* Param : Function->ChildProperties)
 			{
 				const bool bOut = Param->HasAnyPropertyFlags(CPF_OutParm | CPF_ReturnParm) && !Param->HasAnyPropertyFlags(CPF_ConstParm);
-				if (bOut && Param->CppType == FString("FMeshData") && !KorvikMeshChecks::IsWellFormed(*Param->ContainerPtrToValuePtr<FMeshData>(Block.GetMemory())))
+				if (bOut && Param->CppType == FString("FMeshData") &&
+					!KorvikMeshChecks::IsWellFormed(*Param->ContainerPtrToValuePtr<FMeshData>(Block.GetMemory())))
 				{
 					KorvikFuzz::Fail(("sound meshes in gave broken triangles out: " + Description).c_str());
 				}

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 	if (!Program)
 	{
 		// Lines are counted from 1 and never past the text's last line (plus one for a missing end).
-		const long Lines = 1 + static_cast<long>(std::count(Source.begin(), Source.end(), '\n')) + static_cast<long>(std::count(Source.begin(), Source.end(), '\r'));
+		const long Lines =
+			1 + static_cast<long>(std::count(Source.begin(), Source.end(), '\n')) + static_cast<long>(std::count(Source.begin(), Source.end(), '\r'));
 		if (Error.Message.empty() || Error.Pos.Line < 1 || Error.Pos.Col < 1 || Error.Pos.Line > Lines + 1)
 		{
 			KorvikFuzz::Fail(("an error without a sound place: " + Error.ToString()).c_str());

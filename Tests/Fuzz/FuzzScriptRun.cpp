@@ -103,7 +103,8 @@ private:
 	std::string Int()
 	{
 		static const char* const Sane[] = {"0", "1", "2", "3", "8"};
-		static const char* const Options[] = {"0", "1", "2", "3", "-1", "-7", "7", "8", "100", "1000000", "100000000", "2147483647", "-2147483648", "-2147483647"};
+		static const char* const Options[] = {
+			"0", "1", "2", "3", "-1", "-7", "7", "8", "100", "1000000", "100000000", "2147483647", "-2147483648", "-2147483647"};
 		return bSaneNumbers ? OneOf(Sane) : OneOf(Options);
 	}
 	// An element index: mostly one that exists, so the script goes on; sometimes one that does not.
@@ -178,7 +179,10 @@ private:
 		{
 			// Mostly corners that name a vertex; some past the end, negative or repeated.
 			const uint32_t Kind = In.Pick(10);
-			const int Corner = Kind < 7 ? static_cast<int>(In.Pick(static_cast<uint32_t>(Verts > 0 ? Verts : 1))) : Kind == 7 ? Verts + static_cast<int>(In.Pick(3)) : Kind == 8 ? -1 : 0;
+			const int Corner = Kind < 7 ? static_cast<int>(In.Pick(static_cast<uint32_t>(Verts > 0 ? Verts : 1)))
+				: Kind == 7				? Verts + static_cast<int>(In.Pick(3))
+				: Kind == 8				? -1
+										: 0;
 			Text += (Index ? ", " : "") + std::to_string(Corner);
 		}
 		Text += "]";
@@ -377,7 +381,8 @@ private:
 			for (UFunction* Maker : Owner->Functions)
 			{
 				const FProperty* Return = Maker->GetReturnProperty();
-				if (Maker->NumParms == 1 && Return && Return->Kind == EPropertyKind::Object && Return->PropertyClass && Return->PropertyClass->IsChildOf(Wanted))
+				if (Maker->NumParms == 1 && Return && Return->Kind == EPropertyKind::Object && Return->PropertyClass &&
+					Return->PropertyClass->IsChildOf(Wanted))
 				{
 					const std::string Name = Fresh(Type);
 					Line(Name + " = " + Maker->GetName().ToUtf8() + "()");

@@ -69,10 +69,7 @@ private:
 			}
 		}).detach();
 	}
-	static int64_t NowMs()
-	{
-		return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-	}
+	static int64_t NowMs() { return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 	std::atomic<int64_t> StartedMs{0};
 	std::atomic<int64_t> LimitMs{0};
 	char CurrentStage[256] = "";

@@ -202,8 +202,10 @@ TEST(DynamicMesh3, RemoveAllTrianglesMatchesRemovingThemOneByOne)
 	FDynamicMesh3 AtOnce = Mesh, OneByOne = Mesh;
 	AtOnce.RemoveAllTriangles();
 	std::vector<int> Ids;
-	for (int T : OneByOne.TriangleIndicesItr()) Ids.push_back(T);
-	for (int T : Ids) OneByOne.RemoveTriangle(T, false);
+	for (int T : OneByOne.TriangleIndicesItr())
+		Ids.push_back(T);
+	for (int T : Ids)
+		OneByOne.RemoveTriangle(T, false);
 	EXPECT_EQ(AtOnce.TriangleCount(), 0);
 	EXPECT_EQ(AtOnce.EdgeCount(), OneByOne.EdgeCount());
 	EXPECT_EQ(AtOnce.VertexCount(), OneByOne.VertexCount());

@@ -19,8 +19,8 @@ struct FBooleanRun
 	FMeshBoolean::EMethod Method = FMeshBoolean::EMethod::None;
 };
 
-FBooleanRun RunBoolean(const FDynamicMesh3& A, const FDynamicMesh3& B, EOp Op, const FTransform3d& TA = FTransform3d(),
-	const FTransform3d& TB = FTransform3d(), double WindingThreshold = 0.5)
+FBooleanRun RunBoolean(const FDynamicMesh3& A, const FDynamicMesh3& B, EOp Op, const FTransform3d& TA = FTransform3d(), const FTransform3d& TB = FTransform3d(),
+	double WindingThreshold = 0.5)
 {
 	FBooleanRun Run;
 	FMeshBoolean Boolean(&A, TA, &B, TB, &Run.Result, Op);
@@ -162,7 +162,8 @@ TEST(MeshBoolean, BadInputRegressions)
 	{
 		const FDynamicMesh3 Second = TestMeshes::MakeBox(FVector3d(0.3, 0.3, 0.3), FVector3d(1.3, 1.3, 1.3));
 		std::vector<int> Map(Second.MaxVertexID());
-		for (int V : Second.VertexIndicesItr()) Map[V] = SelfIntersecting.AppendVertex(Second.GetVertex(V));
+		for (int V : Second.VertexIndicesItr())
+			Map[V] = SelfIntersecting.AppendVertex(Second.GetVertex(V));
 		for (int T : Second.TriangleIndicesItr())
 		{
 			const FIndex3i Tri = Second.GetTriangle(T);
@@ -176,7 +177,8 @@ TEST(MeshBoolean, BadInputRegressions)
 		std::vector<int> Map(Second.MaxVertexID());
 		int Shared = -1;
 		for (int V : BowTie.VertexIndicesItr())
-			if (BowTie.GetVertex(V) == FVector3d(1, 1, 1)) Shared = V;
+			if (BowTie.GetVertex(V) == FVector3d(1, 1, 1))
+				Shared = V;
 		for (int V : Second.VertexIndicesItr())
 			Map[V] = Second.GetVertex(V) == FVector3d(1, 1, 1) ? Shared : BowTie.AppendVertex(Second.GetVertex(V));
 		for (int T : Second.TriangleIndicesItr())
@@ -189,7 +191,8 @@ TEST(MeshBoolean, BadInputRegressions)
 	Open.RemoveTriangle(0);
 	Open.RemoveTriangle(1);
 	FDynamicMesh3 InsideOut = Box;
-	for (int T : InsideOut.TriangleIndicesItr()) InsideOut.ReverseTriOrientation(T);
+	for (int T : InsideOut.TriangleIndicesItr())
+		InsideOut.ReverseTriOrientation(T);
 	FDynamicMesh3 WithNaN = Box;
 	WithNaN.SetVertex(0, FVector3d(std::nan(""), 0, 0));
 	FDynamicMesh3 Degenerate = Box;
@@ -220,8 +223,7 @@ TEST(MeshBoolean, BadInputRegressions)
 	};
 	for (const FCase& Case : Cases)
 	{
-		for (EOp Op : {EOp::Union, EOp::Intersect, EOp::Difference, EOp::TrimInside, EOp::TrimOutside, EOp::NewGroupInside,
-				 EOp::NewGroupOutside})
+		for (EOp Op : {EOp::Union, EOp::Intersect, EOp::Difference, EOp::TrimInside, EOp::TrimOutside, EOp::NewGroupInside, EOp::NewGroupOutside})
 		{
 			FBooleanRun Run;
 			EXPECT_NO_THROW(Run = RunBoolean(*Case.Input, Box, Op, FTransform3d(), Moved)) << Case.Name;
@@ -251,7 +253,8 @@ TEST(MeshBoolean, InsideOutInputIsTurnedRightWayFirst)
 {
 	const FDynamicMesh3 Box = TestMeshes::MakeBox(FVector3d(0, 0, 0), FVector3d(1, 1, 1));
 	FDynamicMesh3 InsideOut = Box;
-	for (int T : InsideOut.TriangleIndicesItr()) InsideOut.ReverseTriOrientation(T);
+	for (int T : InsideOut.TriangleIndicesItr())
+		InsideOut.ReverseTriOrientation(T);
 	const FTransform3d Moved(FQuaterniond::Identity(), Offset);
 	EXPECT_NEAR(TestMeshes::SignedVolume(RunBoolean(InsideOut, Box, EOp::Intersect, FTransform3d(), Moved).Result), 0.125, 1e-9);
 	EXPECT_NEAR(TestMeshes::SignedVolume(RunBoolean(Box, InsideOut, EOp::Difference, FTransform3d(), Moved).Result), 0.875, 1e-9);
@@ -265,9 +268,11 @@ TEST(MeshBoolean, OpenSecondMeshTrimsByWindingNumber)
 	std::vector<int> Top;
 	for (int T : OpenBox.TriangleIndicesItr())
 	{
-		if (OpenBox.GetTriCentroid(T).Z > 1 - 1e-9) Top.push_back(T);
+		if (OpenBox.GetTriCentroid(T).Z > 1 - 1e-9)
+			Top.push_back(T);
 	}
-	for (int T : Top) OpenBox.RemoveTriangle(T);
+	for (int T : Top)
+		OpenBox.RemoveTriangle(T);
 	ASSERT_FALSE(OpenBox.IsClosed());
 	const FDynamicMesh3 Plate = TestMeshes::MakeGrid(4, 3.0);
 	const FTransform3d PlateAt(FQuaterniond::Identity(), FVector3d(-1, -1, 0.25));
@@ -360,9 +365,11 @@ TEST(WindingNumber, FastTreeAgreesWithExactSum)
 {
 	const FDynamicMesh3 Sphere = TestMeshes::MakeSphere(1.0, 64, 32);
 	std::vector<FVector3d> Positions;
-	for (int V = 0; V < Sphere.MaxVertexID(); ++V) Positions.push_back(Sphere.GetVertex(V));
+	for (int V = 0; V < Sphere.MaxVertexID(); ++V)
+		Positions.push_back(Sphere.GetVertex(V));
 	std::vector<FIndex3i> Tris;
-	for (int T : Sphere.TriangleIndicesItr()) Tris.push_back(Sphere.GetTriangle(T));
+	for (int T : Sphere.TriangleIndicesItr())
+		Tris.push_back(Sphere.GetTriangle(T));
 	const FFastWindingTree Tree(Positions, Tris);
 	const FVector3d Queries[] = {{0, 0, 0}, {0.5, 0.2, -0.3}, {0.97, 0, 0}, {1.05, 0, 0}, {3, 2, 1}, {0, 0, -20}};
 	for (const FVector3d& Q : Queries)

@@ -102,7 +102,8 @@ TEST(MeshConvexHull, InputWithoutVolumeGivesEmptyHull)
 	for (const FCase& Case : Cases)
 	{
 		FDynamicMesh3 Mesh;
-		for (const FVector3d& P : Case.Points) Mesh.AppendVertex(P);
+		for (const FVector3d& P : Case.Points)
+			Mesh.AppendVertex(P);
 		FMeshConvexHull Hull(&Mesh);
 		EXPECT_FALSE(Hull.Compute()) << Case.Name;
 		EXPECT_EQ(Hull.ConvexHull.TriangleCount(), 0) << Case.Name;

@@ -31,7 +31,8 @@ FDynamicMesh3 MakeSoup(const FDynamicMesh3& Mesh)
 double MaxDistanceToUnitSphere(const FDynamicMesh3& Mesh)
 {
 	double Max = 0;
-	for (int V : Mesh.VertexIndicesItr()) Max = std::max(Max, std::abs(Mesh.GetVertex(V).Length() - 1.0));
+	for (int V : Mesh.VertexIndicesItr())
+		Max = std::max(Max, std::abs(Mesh.GetVertex(V).Length() - 1.0));
 	return Max;
 }
 
@@ -74,7 +75,8 @@ TEST(MeshSimplification, KeepsShapeAndValuesOfKeptVertices)
 {
 	FDynamicMesh3 Sphere = TestMeshes::MakeSphere(1.0, 64, 32);
 	Sphere.EnableVertexColors(FVector3f(0, 0, 0));
-	for (int V : Sphere.VertexIndicesItr()) Sphere.SetVertexColor(V, FVector3f(Sphere.GetVertex(V)));
+	for (int V : Sphere.VertexIndicesItr())
+		Sphere.SetVertexColor(V, FVector3f(Sphere.GetVertex(V)));
 	FMeshSimplification Simplifier(&Sphere);
 	Simplifier.SimplifyToTriangleCount(800);
 	EXPECT_TRUE(Sphere.IsClosed());
@@ -104,12 +106,14 @@ TEST(MeshSimplification, BorderSwitchKeepsTheOutline)
 	}
 	std::vector<int> BorderVertices;
 	for (int V : Grid.VertexIndicesItr())
-		if (Grid.IsBoundaryVertex(V)) BorderVertices.push_back(V);
+		if (Grid.IsBoundaryVertex(V))
+			BorderVertices.push_back(V);
 	FDynamicMesh3 Kept = Grid;
 	FMeshSimplification KeepBorder(&Kept);
 	KeepBorder.bAllowClusteringFallback = false;
 	KeepBorder.SimplifyToTriangleCount(100);
-	for (int V : BorderVertices) EXPECT_TRUE(Kept.IsVertex(V));
+	for (int V : BorderVertices)
+		EXPECT_TRUE(Kept.IsVertex(V));
 
 	FDynamicMesh3 Free = Grid;
 	FMeshSimplification FreeBorder(&Free);
@@ -117,7 +121,8 @@ TEST(MeshSimplification, BorderSwitchKeepsTheOutline)
 	FreeBorder.bAllowClusteringFallback = false;
 	FreeBorder.SimplifyToTriangleCount(100);
 	int Lost = 0;
-	for (int V : BorderVertices) Lost += Free.IsVertex(V) ? 0 : 1;
+	for (int V : BorderVertices)
+		Lost += Free.IsVertex(V) ? 0 : 1;
 	EXPECT_GT(Lost, 0);
 }
 
@@ -162,7 +167,8 @@ TEST(MeshSimplification, PlanarReductionRespectsAngleAndFilter)
 	FDynamicMesh3 Box = TestMeshes::MakeBox(FVector3d(0, 0, 0), FVector3d(1, 1, 1), 4);
 	int Centre = -1;
 	for (int V : Box.VertexIndicesItr())
-		if (Box.GetVertex(V) == FVector3d(0.5, 0.5, 1)) Centre = V;
+		if (Box.GetVertex(V) == FVector3d(0.5, 0.5, 1))
+			Centre = V;
 	ASSERT_GE(Centre, 0);
 	FMeshSimplification Filtered(&Box);
 	Filtered.SimplifyToMinimalPlanar(1.0, [Centre](int A, int B) { return A != Centre && B != Centre; });
@@ -189,10 +195,12 @@ TEST(MeshSimplification, PlanarReductionSkippingIdleCandidatesChangesNothing)
 	const auto Terraced = [&Random](int N, bool bShuffle) {
 		std::uniform_int_distribution<int> Step(0, 3);
 		std::vector<double> Height((N + 1) * (N + 1));
-		for (double& H : Height) H = Step(Random) == 0 ? 0.25 : 0.0;
+		for (double& H : Height)
+			H = Step(Random) == 0 ? 0.25 : 0.0;
 		FDynamicMesh3 Mesh;
 		for (int i = 0; i <= N; ++i)
-			for (int j = 0; j <= N; ++j) Mesh.AppendVertex(FVector3d(i, j, (i / 5 + j / 7) % 2 ? Height[i * (N + 1) + j] : 0.0));
+			for (int j = 0; j <= N; ++j)
+				Mesh.AppendVertex(FVector3d(i, j, (i / 5 + j / 7) % 2 ? Height[i * (N + 1) + j] : 0.0));
 		std::vector<FIndex3i> Tris;
 		for (int i = 0; i < N; ++i)
 			for (int j = 0; j < N; ++j)
@@ -201,13 +209,16 @@ TEST(MeshSimplification, PlanarReductionSkippingIdleCandidatesChangesNothing)
 				Tris.push_back(FIndex3i(A, B, C));
 				Tris.push_back(FIndex3i(A, C, D));
 			}
-		if (bShuffle) std::shuffle(Tris.begin(), Tris.end(), Random);
-		for (const FIndex3i& T : Tris) Mesh.AppendTriangle(T.A, T.B, T.C);
+		if (bShuffle)
+			std::shuffle(Tris.begin(), Tris.end(), Random);
+		for (const FIndex3i& T : Tris)
+			Mesh.AppendTriangle(T.A, T.B, T.C);
 		return Mesh;
 	};
 	const auto Noisy = [&Random](FDynamicMesh3 Mesh, double Amount) {
 		std::uniform_real_distribution<double> Jitter(-Amount, Amount);
-		for (int V : Mesh.VertexIndicesItr()) Mesh.SetVertex(V, Mesh.GetVertex(V) * (1.0 + Jitter(Random)));
+		for (int V : Mesh.VertexIndicesItr())
+			Mesh.SetVertex(V, Mesh.GetVertex(V) * (1.0 + Jitter(Random)));
 		return Mesh;
 	};
 	struct FCase

@@ -13,11 +13,11 @@ inline FDynamicMesh3 MakeBox(const FVector3d& Min, const FVector3d& Max, int N =
 	// Each face is a grid over (U, V) with its normal along +W; corners shared along the box edges
 	// are found by position so the box is closed.
 	std::vector<std::pair<FVector3d, int>> Known;
-	const auto VertexAt = [&](const FVector3d& P)
-	{
+	const auto VertexAt = [&](const FVector3d& P) {
 		for (const auto& [Q, ID] : Known)
 		{
-			if ((P - Q).SquaredLength() < 1e-20) return ID;
+			if ((P - Q).SquaredLength() < 1e-20)
+				return ID;
 		}
 		const int ID = Mesh.AppendVertex(P);
 		Known.push_back({P, ID});

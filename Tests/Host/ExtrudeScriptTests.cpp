@@ -37,7 +37,8 @@ TEST(ExtrudeScript, ExampleBuildsAndWritesEveryPart)
 	{
 		EXPECT_NE(Text.find(Part), std::string::npos) << Part << "\nin\n" << Text;
 	}
-	for (const char* File : {"extrude_solid.obj", "extrude_faces.obj", "extrude_sidewall.obj", "extrude_cushion.obj", "sweep_ends.obj", "sweep_tube.obj", "strip.obj", "skirt.obj"})
+	for (const char* File :
+		{"extrude_solid.obj", "extrude_faces.obj", "extrude_sidewall.obj", "extrude_cushion.obj", "sweep_ends.obj", "sweep_tube.obj", "strip.obj", "skirt.obj"})
 	{
 		EXPECT_TRUE(std::filesystem::exists(OutDir / File)) << File;
 	}

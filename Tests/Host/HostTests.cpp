@@ -130,14 +130,17 @@ TEST(HostScript, CheckingErrorsComeBeforeAnythingRuns)
 	};
 	const FCase Cases[] = {
 		// An array where a vector is wanted.
-		{"print \"first\"\nm = GeneratePlaneFromBounds([1, 2, 3])", "t.kvs:2:29: parameter 'Center' of GeneratePlaneFromBounds wants FVector (x, y, z), but this is an array"},
-		{"m = GeneratePlaneFromBounds((1, 2))", "t.kvs:1:29: parameter 'Center' of GeneratePlaneFromBounds wants FVector (x, y, z), but this is a tuple of 2 values"},
+		{"print \"first\"\nm = GeneratePlaneFromBounds([1, 2, 3])",
+			"t.kvs:2:29: parameter 'Center' of GeneratePlaneFromBounds wants FVector (x, y, z), but this is an array"},
+		{"m = GeneratePlaneFromBounds((1, 2))",
+			"t.kvs:1:29: parameter 'Center' of GeneratePlaneFromBounds wants FVector (x, y, z), but this is a tuple of 2 values"},
 		// Too many arguments.
 		{"m = GeneratePlaneFromBounds((0, 0, 0), (1, 1, 1), 5)", "t.kvs:1:51: GeneratePlaneFromBounds takes 2 arguments, but 3 were given"},
 		// A variable of another type.
 		{"x = 5\nAddToBounds(x, (1, 2, 3))", "t.kvs:2:13: parameter 'Data' of AddToBounds wants FMeshData, but the variable 'x' is int32"},
 		{"x = 1\nx = \"s\"", "t.kvs:2:5: the variable 'x' wants int32 (an integer), but this is a string"},
-		{"v = (1, 2, 3)\nv = GeneratePlaneFromBounds()", "t.kvs:2:5: the variable 'v' wants FVector (x, y, z), but a call of GeneratePlaneFromBounds is FMeshData"},
+		{"v = (1, 2, 3)\nv = GeneratePlaneFromBounds()",
+			"t.kvs:2:5: the variable 'v' wants FVector (x, y, z), but a call of GeneratePlaneFromBounds is FMeshData"},
 		{"n = \"abc\"\nStoreMeshData(n, m)",
 			"t.kvs:2:15: parameter 'Name' of StoreMeshData wants FName (a \"string\"), but the variable 'n' is FString; write the name itself as a \"string\""},
 		{"StoreMeshData(5, m)", "t.kvs:1:15: parameter 'Name' of StoreMeshData wants FName (a \"string\"), but this is the integer 5"},
@@ -160,7 +163,8 @@ TEST(HostScript, CheckingErrorsComeBeforeAnythingRuns)
 		{"GetBounds(MeshData(), Zzz=lo)", "t.kvs:1:23: GetBounds has no parameter 'Zzz'; its parameters are Data, Min, Max"},
 		{"GetBounds(MeshData(), lo, Min=hi)", "t.kvs:1:27: parameter 'Min' of GetBounds is given twice"},
 		// What a statement can and cannot be.
-		{"CalcMeshDataBounds(m)", "t.kvs:1:1: CalcMeshDataBounds needs a value for parameter 'Force' (bool (true or false)); give it as argument 2 or as Force=..."},
+		{"CalcMeshDataBounds(m)",
+			"t.kvs:1:1: CalcMeshDataBounds needs a value for parameter 'Force' (bool (true or false)); give it as argument 2 or as Force=..."},
 		{"print AddToBounds(m)", "t.kvs:1:7: AddToBounds returns nothing to print"},
 		{"x = AddToBounds(m)", "t.kvs:1:5: AddToBounds returns nothing to assign"},
 		{"5", "t.kvs:1:1: the integer 5 on its own does nothing; assign it (name = ...) or print it"},
@@ -177,7 +181,9 @@ TEST(HostScript, CheckingErrorsComeBeforeAnythingRuns)
 		{"s = NewEventSink(\"a\")\nd = Bind(s, \"OnMsh\")", "t.kvs:2:13: KorvikEventSink has no function 'OnMsh'; did you mean OnMesh?"},
 		{"x = 1\nd = Bind(x, \"OnMesh\")", "t.kvs:2:10: the object of Bind wants UObject* (an object or null), but the variable 'x' is int32"},
 		{"s = NewEventSink(\"a\")\nd = Bind(s, OnMesh)", "t.kvs:2:13: Bind wants the function's name as a \"string\", not the variable 'OnMesh'"},
-		{"x = EventSinkMesh(5)", "t.kvs:1:19: parameter 'Sink' of EventSinkMesh wants UKorvikEventSink* (an object or null); objects come from functions that make them (or null), not from the integer 5"},
+		{"x = EventSinkMesh(5)",
+			"t.kvs:1:19: parameter 'Sink' of EventSinkMesh wants UKorvikEventSink* (an object or null); objects come from functions that make them (or null), "
+			"not from the integer 5"},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -326,7 +332,8 @@ TEST(HostScript, PrintWritesEachKindOfValue)
 		{"", "Transform(Location=(1, 2, 3), Scale=(2, 2, 2))", "Transform(Location=(1, 2, 3), Rotation=(0, 0, 0), Scale=(2, 2, 2))"},
 		{"", "TriEdge(1, 2)", "TriEdge(A=1, B=2)"},
 		{"", "Coord(X=4)", "Coord(X=4, Y=0, Z=0, A=0)"},
-		{"", "MeshData(Verts=[(1, 2, 3)], Tris=[0, 0, 0], Time=2, Updated=true)", "MeshData(Verts=1, Tris=3, Normals=0, UVs=0, Colors=0, Time=2, Updated=true)"},
+		{"", "MeshData(Verts=[(1, 2, 3)], Tris=[0, 0, 0], Time=2, Updated=true)",
+			"MeshData(Verts=1, Tris=3, Normals=0, UVs=0, Colors=0, Time=2, Updated=true)"},
 		{"m = GeneratePlaneFromBounds()\n", "m.Verts", "[(-50, 50, 0), (50, 50, 0), (50, -50, 0), (-50, -50, 0)]"},
 		{"m = GeneratePlaneFromBounds()\n", "m.Verts[2]", "(50, -50, 0)"},
 		{"m = GeneratePlaneFromBounds()\n", "m.Verts[2].Y", "-50"},
@@ -398,7 +405,8 @@ TEST(HostScript, MembersAndElementsCanBeAssigned)
 							   "print m\n"
 							   "print m.Verts\n");
 	EXPECT_EQ(Run.Status, 0) << Run.Err;
-	EXPECT_EQ(Run.Out, "MeshData(Verts=4, Tris=3, Normals=4, UVs=4, Colors=0, Time=3.5, Updated=true)\n[(9, 9, 9), (50, 50, 4), (50, -50, 0), (-50, -50, 0)]\n");
+	EXPECT_EQ(
+		Run.Out, "MeshData(Verts=4, Tris=3, Normals=4, UVs=4, Colors=0, Time=3.5, Updated=true)\n[(9, 9, 9), (50, 50, 4), (50, -50, 0), (-50, -50, 0)]\n");
 }
 
 TEST(HostScript, BoundDelegateReachesTheEventSink)
@@ -443,7 +451,8 @@ TEST(HostCommands, ListShowsEveryFunctionWithItsFlagWords)
 		return std::string();
 	};
 	EXPECT_EQ(Find("KorvikBPLibrary.GetBounds("),
-		"KorvikBPLibrary.GetBounds(FMeshData& Data, FVector& Min [out], FVector& Max [out]) -> void  [Final Native Static Public BlueprintCallable BlueprintPure "
+		"KorvikBPLibrary.GetBounds(FMeshData& Data, FVector& Min [out], FVector& Max [out]) -> void  [Final Native Static Public BlueprintCallable "
+		"BlueprintPure "
 		"HasOutParms HasDefaults]");
 	EXPECT_EQ(Find("KorvikBPLibrary.Now("), "KorvikBPLibrary.Now() -> float  [Final Native Static Public BlueprintCallable BlueprintPure]");
 	EXPECT_EQ(Find("KorvikBPLibrary.RetrieveMeshData("),
@@ -469,9 +478,10 @@ TEST(HostCommands, DescribePrintsTheLineAndTheDefaults)
 {
 	const FRun Run = RunArgs({"describe", "GeneratePlaneFromBounds"});
 	EXPECT_EQ(Run.Status, 0);
-	EXPECT_EQ(Run.Out, "VandrelFunc.GeneratePlaneFromBounds(FVector Center, FVector Extent) -> FMeshData  [Final Native Static Private BlueprintCallable HasDefaults]\n"
-					   "  default Center = (0, 0, 0)\n"
-					   "  default Extent = (50, 50, 0)\n");
+	EXPECT_EQ(Run.Out,
+		"VandrelFunc.GeneratePlaneFromBounds(FVector Center, FVector Extent) -> FMeshData  [Final Native Static Private BlueprintCallable HasDefaults]\n"
+		"  default Center = (0, 0, 0)\n"
+		"  default Extent = (50, 50, 0)\n");
 	const FRun Qualified = RunArgs({"describe", "KorvikBPLibrary.now"});
 	EXPECT_EQ(Qualified.Status, 0);
 	EXPECT_EQ(Qualified.Out, "KorvikBPLibrary.Now() -> float  [Final Native Static Public BlueprintCallable BlueprintPure]\n");
@@ -583,7 +593,10 @@ public:
 	static float Half(float Value) { return Value * 0.5f; }
 	static float Now() { return -1.f; }
 	static void ResetObject(UObject*& Object) { Object = nullptr; }
-	static FString Describe(FName Name, uint8 Small, bool Flag) { return Name.ToString() + FString(" ") + FString::FromInt(Small) + (Flag ? FString(" yes") : FString(" no")); }
+	static FString Describe(FName Name, uint8 Small, bool Flag)
+	{
+		return Name.ToString() + FString(" ") + FString::FromInt(Small) + (Flag ? FString(" yes") : FString(" no"));
+	}
 };
 
 KORVIK_IMPLEMENT_CLASS(UHostProbeLibrary, "/Script/HostTests", nullptr)
@@ -622,14 +635,16 @@ TEST(HostScript, ParameterKindsOfTheirOwn)
 		{"print AxisValue(AxisEnum::E_Z)", 0, "2"},
 		{"print AxisValue()", 0, "1"},
 		{"print AxisValue(Axis=E_Z)", 2, "t.kvs:1:22: unknown variable 'E_Z'; an enumerator is written with its enumeration: AxisEnum::E_Z"},
-		{"print AxisValue(BooleanType::E_Union)", 2, "t.kvs:1:17: parameter 'Axis' of AxisValue wants AxisEnum (AxisEnum::E_...), but BooleanType::E_Union is BooleanType"},
+		{"print AxisValue(BooleanType::E_Union)", 2,
+			"t.kvs:1:17: parameter 'Axis' of AxisValue wants AxisEnum (AxisEnum::E_...), but BooleanType::E_Union is BooleanType"},
 		{"print AxisValue(AxisEnum::AxisEnum_MAX)", 2, "t.kvs:1:17: AxisEnum has no enumerator 'AxisEnum_MAX'; it has E_X, E_Y, E_Z, E_None"},
 		{"print Now()", 2, "t.kvs:1:7: more than one class offers Now; write KorvikBPLibrary.Now or HostProbeLibrary.Now"},
 		{"print HostProbeLibrary.Now()", 0, "-1"},
 		{"print Half(3)", 0, "1.5"},
 		{"x = 3.0\nprint Half(x)", 0, "1.5"},
 		{"x = 3\nprint Half(x)", 2,
-			"t.kvs:2:12: parameter 'Value' of Half wants float (a number), but the variable 'x' is int32; a variable first set to an integer is an int32 (set it to 5.0, "
+			"t.kvs:2:12: parameter 'Value' of Half wants float (a number), but the variable 'x' is int32; a variable first set to an integer is an int32 (set "
+			"it to 5.0, "
 			"not 5, for a float)"},
 		{"print Half(Now())", 2, "t.kvs:1:12: more than one class offers Now; write KorvikBPLibrary.Now or HostProbeLibrary.Now"},
 		{"print Describe(\"Mesh_2\", 255, true)", 0, "Mesh_2 255 yes"},
@@ -637,7 +652,8 @@ TEST(HostScript, ParameterKindsOfTheirOwn)
 		{"print Describe(\"a\", 256, true)", 2, "t.kvs:1:21: the integer 256 does not fit uint8 (0 to 255)"},
 		{"print Describe(\"a\", -1, true)", 2, "t.kvs:1:21: the integer -1 does not fit uint8 (0 to 255)"},
 		// A reference to a base pointer could be pointed elsewhere: only the exact type may go there.
-		{"s = NewEventSink(\"s\")\nResetObject(s)", 2, "t.kvs:2:13: parameter 'Object' of ResetObject wants UObject* (an object or null), but the variable 's' is UKorvikEventSink*"},
+		{"s = NewEventSink(\"s\")\nResetObject(s)", 2,
+			"t.kvs:2:13: parameter 'Object' of ResetObject wants UObject* (an object or null), but the variable 's' is UKorvikEventSink*"},
 		{"ResetObject(null)", 0, ""},
 	};
 	for (const FCase& Case : Cases)
@@ -689,7 +705,8 @@ TEST(HostCommands, TheProgramExitsWithTheStatusOfWhatHappened)
 		const std::filesystem::path Script = Dir / ("case" + std::to_string(Index++) + ".kvs");
 		std::ofstream(Script) << Case.Script;
 		const std::filesystem::path Printed = Dir / "printed.txt";
-		const std::string Command = Korvik.string() + " run " + Script.string() + " --out " + (Dir / "out").string() + " > " + Printed.string() + " 2>/dev/null";
+		const std::string Command =
+			Korvik.string() + " run " + Script.string() + " --out " + (Dir / "out").string() + " > " + Printed.string() + " 2>/dev/null";
 		const int Raw = std::system(Command.c_str());
 		ASSERT_TRUE(WIFEXITED(Raw)) << Command;
 		EXPECT_EQ(WEXITSTATUS(Raw), Case.Status) << Case.Script;
@@ -715,10 +732,11 @@ TEST(HostScript, FieldNamesSelectARecordThatSharesAnOperationsName)
 							   "print verts\n"
 							   "print CollapseVerts(Radii=[2.5])\n");
 	EXPECT_EQ(Run.Status, 0) << Run.Err;
-	EXPECT_EQ(Run.Out, "CollapseVerts(Locations=[(0, 0, 0)], Radii=[10], CollapseTo=[(5, 5, 5)])\n"
-					   "[(5, 5, 5), (50, 0, 0)]\n"
-					   "[(7, 7, 7), (7, 7, 7)]\n"
-					   "CollapseVerts(Locations=[], Radii=[2.5], CollapseTo=[])\n");
+	EXPECT_EQ(Run.Out,
+		"CollapseVerts(Locations=[(0, 0, 0)], Radii=[10], CollapseTo=[(5, 5, 5)])\n"
+		"[(5, 5, 5), (50, 0, 0)]\n"
+		"[(7, 7, 7), (7, 7, 7)]\n"
+		"CollapseVerts(Locations=[], Radii=[2.5], CollapseTo=[])\n");
 
 	struct FCase
 	{
@@ -727,11 +745,14 @@ TEST(HostScript, FieldNamesSelectARecordThatSharesAnOperationsName)
 	};
 	const FCase Cases[] = {
 		// Without field names the operation is meant, and it needs its own arguments.
-		{"x = CollapseVerts()", "t.kvs:1:5: CollapseVerts needs a value for parameter 'Mesh' (USkeletalMeshComponent* (an object or null)); give it as argument 1 or as Mesh=..."},
+		{"x = CollapseVerts()",
+			"t.kvs:1:5: CollapseVerts needs a value for parameter 'Mesh' (USkeletalMeshComponent* (an object or null)); give it as argument 1 or as Mesh=..."},
 		// One name that is not a field of the record keeps the whole call an operation call.
-		{"x = CollapseVerts(Locations=[(0, 0, 0)], Verts=v)", "t.kvs:1:19: CollapseVerts has no parameter 'Locations'; its parameters are Mesh, Verts, StaticVerts, CollapseData"},
+		{"x = CollapseVerts(Locations=[(0, 0, 0)], Verts=v)",
+			"t.kvs:1:19: CollapseVerts has no parameter 'Locations'; its parameters are Mesh, Verts, StaticVerts, CollapseData"},
 		// The record is still checked against what receives it.
-		{"m = MeshData(Verts=[CollapseVerts(Radii=[1])])", "t.kvs:1:21: element 0 of Verts of MeshData wants FVector (x, y, z), but this is a CollapseVerts value"},
+		{"m = MeshData(Verts=[CollapseVerts(Radii=[1])])",
+			"t.kvs:1:21: element 0 of Verts of MeshData wants FVector (x, y, z), but this is a CollapseVerts value"},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -784,14 +805,15 @@ TEST(HostCommands, HostMakersReadFilesBesideTheScript)
 	// A relative script path from another folder; an absolute image path is kept as it is.
 	std::filesystem::copy_file(Examples / "pixels_house.png", Dir / "scripts" / "house.png");
 	std::ofstream(Dir / "scripts" / "files.kvs") << "target = NewRenderTarget(4, 4)\n"
-												  << "DrawMaterialToRenderTarget(null, target, LoadImageMaterial(\"house.png\"))\n"
-												  << "GetPixelsAsLinearColor(target, beside)\n"
-												  << "print beside[0]\n"
-												  << "DrawMaterialToRenderTarget(null, target, NewColorMaterial((0, 0, 1, 1)))\n"
-												  << "DrawMaterialToRenderTarget(null, target, LoadImageMaterial(\"" << (Examples / "pixels_house.png").string() << "\"))\n"
-												  << "GetPixelsAsLinearColor(target, absolute)\n"
-												  << "print absolute[0]\n"
-												  << "print WriteToFile(\"./\", \"note.txt\", \"kept\", true)\n";
+												 << "DrawMaterialToRenderTarget(null, target, LoadImageMaterial(\"house.png\"))\n"
+												 << "GetPixelsAsLinearColor(target, beside)\n"
+												 << "print beside[0]\n"
+												 << "DrawMaterialToRenderTarget(null, target, NewColorMaterial((0, 0, 1, 1)))\n"
+												 << "DrawMaterialToRenderTarget(null, target, LoadImageMaterial(\"" << (Examples / "pixels_house.png").string()
+												 << "\"))\n"
+												 << "GetPixelsAsLinearColor(target, absolute)\n"
+												 << "print absolute[0]\n"
+												 << "print WriteToFile(\"./\", \"note.txt\", \"kept\", true)\n";
 	FWorkingFolder Inside(Dir / "work");
 	const FRun Made = RunArgs({"run", "../scripts/files.kvs", "--out", (Dir / "out").string()});
 	EXPECT_EQ(Made.Status, 0) << Made.Err;

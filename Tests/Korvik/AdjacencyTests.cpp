@@ -30,8 +30,7 @@ TEST(MapSurface, EntriesInOrderOfFirstAppearance)
 	TMap<FTriEdge, FTriEdge> Map;
 	Map.Add(FTriEdge(9, 9), FTriEdge(9, 9));
 	UKorvikBPLibrary::MapSurface(Data, Map);
-	const TArray<TPair<FTriEdge, FTriEdge>> Expected = {
-		{{0, 1}, {0, -1}}, {{1, 2}, {0, -1}}, {{2, 0}, {0, 3}}, {{2, 3}, {3, -1}}, {{3, 0}, {3, -1}}};
+	const TArray<TPair<FTriEdge, FTriEdge>> Expected = {{{0, 1}, {0, -1}}, {{1, 2}, {0, -1}}, {{2, 0}, {0, 3}}, {{2, 3}, {3, -1}}, {{3, 0}, {3, -1}}};
 	EXPECT_EQ(Entries(Map), Expected);
 
 	// An edge of three triangles keeps the first and the last of them.

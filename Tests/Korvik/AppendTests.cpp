@@ -29,8 +29,8 @@ int32 CountTriangle(const FMeshData& Mesh, const FVector& A, const FVector& B, c
 TEST(EditingRegistration, EveryOperationIsCallableByNameAndNotPure)
 {
 	const char* Names[] = {"AppendMeshData", "ApartMeshData", "WeldMeshData", "RemoveUnusedVerts", "RediscoverVerts", "DeleteTriangle",
-		"RandomShiftMeshDataVerts", "FlipQuadTriEdge", "FlipQuad_PrioritizeAvgSize", "RelaxQuadTriOrientation", "InvertMeshDataFaces",
-		"SetNormalsToFace", "SplitNormals", "SoftenNormals", "ScaleMeshDataByNormals"};
+		"RandomShiftMeshDataVerts", "FlipQuadTriEdge", "FlipQuad_PrioritizeAvgSize", "RelaxQuadTriOrientation", "InvertMeshDataFaces", "SetNormalsToFace",
+		"SplitNormals", "SoftenNormals", "ScaleMeshDataByNormals"};
 	for (const char* Name : Names)
 	{
 		UFunction* Function = FindLibraryFunction("KorvikBPLibrary", Name);
@@ -106,8 +106,8 @@ TEST(AppendMeshData, EmptySidesAndAppendingToItself)
 TEST(AppendMeshData, AttributesStayWithTheirVerticesWhenTheTargetsArraysAreShort)
 {
 	FMeshData A = Cube(FVector(0.f, 0.f, 0.f), 1.f); // 8 vertices, no attributes
-	A.UVs = {FVector2D(0.5f, 0.5f)};                  // one texture coordinate only
-	A.Normals.Init(FVector(1.f, 0.f, 0.f), 10);        // more normals than vertices
+	A.UVs = {FVector2D(0.5f, 0.5f)}; // one texture coordinate only
+	A.Normals.Init(FVector(1.f, 0.f, 0.f), 10); // more normals than vertices
 	FMeshData B = Decorated(Triangle(FVector(5.f, 0.f, 0.f)));
 	B.Colors[2] = FLinearColor(0.25f, 0.5f, 0.75f, 1.f);
 	UKorvikBPLibrary::AppendMeshData(A, B);

@@ -116,8 +116,8 @@ TEST_F(AsyncBooleanTest, OtherTypesDeliverTheCombinedSoupOnTheGameThread)
 {
 	FMeshData A = Cube(FVector(0.f, 0.f, 0.f), 1.f);
 	FMeshData B = Cube(FVector(0.f, 0.f, 0.f), 1.f);
-	const BooleanType Types[] = {BooleanType::E_Union, BooleanType::E_Intersection, BooleanType::E_Difference, BooleanType::E_TrimInside,
-		BooleanType::E_TrimOutside};
+	const BooleanType Types[] = {
+		BooleanType::E_Union, BooleanType::E_Intersection, BooleanType::E_Difference, BooleanType::E_TrimInside, BooleanType::E_TrimOutside};
 	for (BooleanType Type : Types)
 	{
 		UKorvikBPLibrary::AsyncMeshBoolean(0, A, FTransform(), B, Moved, Type, 0.f, BindTo(Probe));

@@ -177,7 +177,7 @@ TEST(MeshBoolean, CombinesTransformedCubes)
 	{
 		BooleanType Type;
 		double Volume; // of the closed results
-		double Area;   // of the first mesh's kept part, for the trims
+		double Area; // of the first mesh's kept part, for the trims
 	};
 	const FCase Cases[] = {
 		{BooleanType::E_Union, 1.875, -1},
@@ -266,8 +266,9 @@ TEST(MeshBoolean, BadInputNeverCrashes)
 		for (const bool bFacelessFirst : {true, false})
 		{
 			FMeshData Box = Good, Points = Faceless;
-			const FMeshData Result = bFacelessFirst ? UKorvikBPLibrary::MeshBoolean(Points, Identity, Box, Identity, static_cast<BooleanType>(Type), 0.01f, 0.5f)
-													: UKorvikBPLibrary::MeshBoolean(Box, Identity, Points, Identity, static_cast<BooleanType>(Type), 0.01f, 0.5f);
+			const FMeshData Result = bFacelessFirst
+				? UKorvikBPLibrary::MeshBoolean(Points, Identity, Box, Identity, static_cast<BooleanType>(Type), 0.01f, 0.5f)
+				: UKorvikBPLibrary::MeshBoolean(Box, Identity, Points, Identity, static_cast<BooleanType>(Type), 0.01f, 0.5f);
 			EXPECT_TRUE(IsWellFormed(Result)) << "type " << Type << (bFacelessFirst ? ", faceless first" : ", faceless second");
 			// Nothing to add or take away: the box stays whole in a union and when it comes first in a
 			// difference, and nothing is common to both.

@@ -53,8 +53,7 @@ const FBoxCase BoxCases[] = {
 };
 
 class BoundsBox : public testing::TestWithParam<FBoxCase>
-{
-};
+{};
 
 TEST_P(BoundsBox, RecomputationStartsAtTheOrigin)
 {

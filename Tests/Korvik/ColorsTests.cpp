@@ -249,10 +249,10 @@ TEST(BlendMeshColors, AHugeCountEndsWhereTheColoursStopChanging)
 	// The same through a script, as the fuzzer found it: a triangle on one vertex, five colours.
 	EnsureEngineStarted();
 	KorvikScript::FDiagnostic Error;
-	std::unique_ptr<KorvikScript::FProgram> Program = KorvikScript::FProgram::Compile(
-		"m = MeshData(Verts=[(5, 5, 5), (5, 5, 5)], Tris=[0, 0, 0], Colors=[(10, 10, 10, -1), (1, 2, 3, 4), (0, 0, 0, 0)])\n"
-		"BlendMeshColors(m, 2147483647, 10)\n",
-		"blend.kvs", "out/", Error);
+	std::unique_ptr<KorvikScript::FProgram> Program =
+		KorvikScript::FProgram::Compile("m = MeshData(Verts=[(5, 5, 5), (5, 5, 5)], Tris=[0, 0, 0], Colors=[(10, 10, 10, -1), (1, 2, 3, 4), (0, 0, 0, 0)])\n"
+										"BlendMeshColors(m, 2147483647, 10)\n",
+			"blend.kvs", "out/", Error);
 	ASSERT_TRUE(Program) << Error.ToString();
 	ASSERT_TRUE(Program->Run(Error)) << Error.ToString();
 	const FMeshData* Mesh = Program->Variable<FMeshData>("m");

@@ -72,8 +72,8 @@ inline TArray<FMeshData> BadMeshes()
 	return Meshes;
 }
 
-inline const float BadTolerances[] = {0.f, -1.f, -0.f, 1e-45f, 1e30f, 3.4e38f, std::numeric_limits<float>::quiet_NaN(),
-	std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+inline const float BadTolerances[] = {0.f, -1.f, -0.f, 1e-45f, 1e30f, 3.4e38f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+	-std::numeric_limits<float>::infinity()};
 
 // A million vertices at one position, joined by a third as many triangles.
 inline FMeshData CoincidentMillion()

@@ -135,7 +135,9 @@ TEST(ExtrudeMeshData, StitchedSquare)
 		const int32 Next = Corner + 1;
 		const FVector& A = Result.Verts[Corner];
 		EXPECT_TRUE(Result.Normals[Corner].Equals(NormaliseOrKeep(Up + Normal(A, Result.Verts[Next], Result.Verts[Corner + 4])), 1e-6f)) << Corner;
-		EXPECT_TRUE(Result.Normals[Corner + 4].Equals(NormaliseOrKeep(-Up + Normal(Result.Verts[Next + 4], Result.Verts[Corner + 4], Result.Verts[Next])), 1e-6f)) << Corner;
+		EXPECT_TRUE(
+			Result.Normals[Corner + 4].Equals(NormaliseOrKeep(-Up + Normal(Result.Verts[Next + 4], Result.Verts[Corner + 4], Result.Verts[Next])), 1e-6f))
+			<< Corner;
 	}
 	// The closing segment bends nothing.
 	EXPECT_EQ(Result.Normals[3], Up);
@@ -523,7 +525,8 @@ TEST(ExtrudeMeshDataInflated, HostileValuesKeepTheLayout)
 		FMeshData Data = Square();
 		TArray<FVector> Border = {FVector(0.f, 0.f, 0.f), FVector(NaN(), 0.f, 0.f), FVector(10.f, Inf(), 0.f), FVector(0.f, 10.f, 0.f)};
 		FMeshData BorderData;
-		const FMeshData Result = UKorvikBPLibrary::ExtrudeMeshDataInflated(Data, Border, Case.Dir, Case.Dist, 3, Case.Inflation, Case.Multiply, Case.Pow, BorderData, true);
+		const FMeshData Result =
+			UKorvikBPLibrary::ExtrudeMeshDataInflated(Data, Border, Case.Dir, Case.Dist, 3, Case.Inflation, Case.Multiply, Case.Pow, BorderData, true);
 		EXPECT_EQ(Result.Verts.Num(), 8);
 		EXPECT_EQ(BorderData.Verts.Num(), 20);
 		EXPECT_EQ(BorderData.UVs.Num(), 20);

@@ -56,7 +56,8 @@ TEST(GenerateDisk, TwoRingsJoinColumnByColumn)
 	EXPECT_NEAR(Disk.Verts[1].X, 50.f, 1e-4f);
 	EXPECT_NEAR(Disk.Verts[6].X, 100.f, 1e-4f);
 	EXPECT_NEAR(Disk.UVs[6].X, 1.f, 1e-6f);
-	const TArray<int32> Expected = {0, 2, 1, 0, 3, 2, 0, 4, 3, 0, 1, 4, 1, 2, 6, 7, 6, 2, 2, 3, 7, 8, 7, 3, 3, 4, 8, 9, 8, 4, 4, 5, 9, 10, 9, 5, 5, 1, 10, 6, 10, 1};
+	const TArray<int32> Expected = {
+		0, 2, 1, 0, 3, 2, 0, 4, 3, 0, 1, 4, 1, 2, 6, 7, 6, 2, 2, 3, 7, 8, 7, 3, 3, 4, 8, 9, 8, 4, 4, 5, 9, 10, 9, 5, 5, 1, 10, 6, 10, 1};
 	EXPECT_EQ(Disk.Tris, Expected);
 	ExpectPoints(Outer, {Disk.Verts[6], Disk.Verts[7], Disk.Verts[8], Disk.Verts[9], Disk.Verts[10]}, "outer loop is ring 2");
 	ExpectFacesUp(Disk);
@@ -72,12 +73,12 @@ TEST(GenerateDisk, OutOfRangeCountsGiveTheCentreOrZeroAreaTriangles)
 		int32 NumTris;
 	};
 	const FCase Cases[] = {
-		{0, 3, 1, 0},                // no angle step: the centre alone
+		{0, 3, 1, 0}, // no angle step: the centre alone
 		{-5, 3, 1, 0},
-		{1, 1, 3, 3},                // one closing triangle, (0, 1, 1)
-		{2, 0, 4, 6},                // Segments 0 acts as 1
+		{1, 1, 3, 3}, // one closing triangle, (0, 1, 1)
+		{2, 0, 4, 6}, // Segments 0 acts as 1
 		{2, 2, 7, 6 + 18},
-		{2147483647, 1, 1, 0},       // past int32: refused
+		{2147483647, 1, 1, 0}, // past int32: refused
 		{1 << 20, 1 << 20, 1, 0},
 	};
 	for (const FCase& Case : Cases)

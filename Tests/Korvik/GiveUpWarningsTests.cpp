@@ -38,13 +38,12 @@ void ExpectLogged(const FGiveUpCase& Case)
 		std::string Text;
 	};
 	std::vector<FLine> Lines;
-	const KorvikLog::FObserver Previous = KorvikLog::SetObserver(
-		[&Lines](const char* Category, ELogVerbosity Verbosity, const std::string& Text) {
-			if (std::string(Category) == "LogKorvik")
-			{
-				Lines.push_back({Category, Verbosity, Text});
-			}
-		});
+	const KorvikLog::FObserver Previous = KorvikLog::SetObserver([&Lines](const char* Category, ELogVerbosity Verbosity, const std::string& Text) {
+		if (std::string(Category) == "LogKorvik")
+		{
+			Lines.push_back({Category, Verbosity, Text});
+		}
+	});
 	Case.Call();
 	KorvikLog::SetObserver(Previous);
 	if (!Case.Expected)
@@ -86,8 +85,10 @@ TEST(GiveUpWarnings, NullComponentsAreNamed)
 		{"skeletal, null", [&] { Lib::GetSkeletalMeshData(nullptr, false, false, Verts); }, "GetSkeletalMeshData: no skeletal mesh component"},
 		{"skeletal, no asset", [&] { Lib::GetSkeletalMeshData(NoAsset, false, false, Verts); }, "GetSkeletalMeshData: the skeletal mesh component has no mesh"},
 		{"skeletal update, null", [&] { Lib::UpdateMeshDataSkelVerts(Mesh, nullptr, Verts, Remap); }, "UpdateMeshDataSkelVerts: no skeletal mesh component"},
-		{"section update, no proc", [&] { Lib::UpdateSkelVerts(nullptr, NoAsset, Verts, FCollapseVerts(), Remap); }, "UpdateSkelVerts: no procedural mesh component"},
-		{"section update, no asset", [&] { Lib::UpdateSkelVerts(Killed, NoAsset, Verts, FCollapseVerts(), Remap); }, "UpdateSkelVerts: the skeletal mesh component has no mesh"},
+		{"section update, no proc", [&] { Lib::UpdateSkelVerts(nullptr, NoAsset, Verts, FCollapseVerts(), Remap); },
+			"UpdateSkelVerts: no procedural mesh component"},
+		{"section update, no asset", [&] { Lib::UpdateSkelVerts(Killed, NoAsset, Verts, FCollapseVerts(), Remap); },
+			"UpdateSkelVerts: the skeletal mesh component has no mesh"},
 		{"closest bone, null", [&] { Lib::GetClosestBone(nullptr, Ignore, FVector(0.f), false, Out); }, "GetClosestBone: no skinned mesh component"},
 	};
 	for (const FGiveUpCase& Case : Cases)
@@ -114,26 +115,30 @@ TEST(GiveUpWarnings, RefusedSizesSayWhatDidNotFitAndEmptyInputStaysQuiet)
 	TMap<int32, int32> Remap;
 	const FCollapseVerts Mismatched{{FVector(0.f), FVector(1.f)}, {1.f}, {FVector(0.f), FVector(1.f)}};
 	TArray<FVector> Loop = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
-	const FGiveUpCase Cases[] = {
-		{"soften, short normals", [&] { Lib::SoftenNormals(Short, 1.f, 1.f); }, "SoftenNormals: 2 normals for 4 vertices"},
-		{"scale, short normals", [&] { Lib::ScaleMeshDataByNormals(Short, 1.f); }, "ScaleMeshDataByNormals: 2 normals for 4 vertices"},
-		{"collapse, radii short", [&] { Lib::CollapseVerts(nullptr, Verts, StaticVerts, Mismatched); }, "CollapseVerts: 2 locations need as many radii (1)"},
-		{"collapse, rest positions short", [&] {
-			 TArray<FVector> NoRest;
-			 Lib::CollapseVerts(nullptr, Verts, NoRest, {{FVector(0.f)}, {1.f}, {FVector(0.f)}});
-		 },
-			"CollapseVerts: 1 locations need as many radii (1) and targets (1), and 10 vertices as many rest positions (0)"},
-		{"sections past the last number", [&] { Lib::ProceduralMeshFromMeshDataStorage(FarSections, Three, 2147483646, false); },
-			"section numbers end at 2147483647; records from 2 on are not written"},
-		{"section update, no section 0", [&] { Lib::UpdateSkelVerts(Proc, Strip, StaticVerts, FCollapseVerts(), Remap); }, "UpdateSkelVerts: the procedural mesh component has no section 0"},
-		// Ordinary input that has nothing to do.
-		{"soften, no normals", [&] { Lib::SoftenNormals(Bare, 1.f, 1.f); }, nullptr},
-		{"scale, no normals", [&] { Lib::ScaleMeshDataByNormals(Bare, 1.f); }, nullptr},
-		{"scale, empty mesh", [&] { Lib::ScaleMeshDataByNormals(Empty, 1.f); }, nullptr},
-		{"collapse, no spheres", [&] { Lib::CollapseVerts(nullptr, Verts, StaticVerts, FCollapseVerts()); }, nullptr},
-		{"split an ordinary loop", [&] { Lib::PreProcessLoop(Loop, LoopPreProcessType::E_Uniform, 4.f); }, nullptr},
-		{"read a missing section", [&] { Lib::GetProcMeshSectionData(Proc, Empty, 7); }, nullptr},
-		{"read an empty component", [&] { Lib::GetProcMeshAllData(Proc, Three); }, nullptr},
+	const FGiveUpCase Cases[] =
+		{
+			{"soften, short normals", [&] { Lib::SoftenNormals(Short, 1.f, 1.f); }, "SoftenNormals: 2 normals for 4 vertices"},
+			{"scale, short normals", [&] { Lib::ScaleMeshDataByNormals(Short, 1.f); }, "ScaleMeshDataByNormals: 2 normals for 4 vertices"},
+			{"collapse, radii short", [&] { Lib::CollapseVerts(nullptr, Verts, StaticVerts, Mismatched); },
+				"CollapseVerts: 2 locations need as many radii (1)"},
+			{"collapse, rest positions short",
+				[&] {
+		TArray<FVector> NoRest;
+		Lib::CollapseVerts(nullptr, Verts, NoRest, {{FVector(0.f)}, {1.f}, {FVector(0.f)}});
+			 },
+				"CollapseVerts: 1 locations need as many radii (1) and targets (1), and 10 vertices as many rest positions (0)"},
+			{"sections past the last number", [&] { Lib::ProceduralMeshFromMeshDataStorage(FarSections, Three, 2147483646, false); },
+				"section numbers end at 2147483647; records from 2 on are not written"},
+			{"section update, no section 0", [&] { Lib::UpdateSkelVerts(Proc, Strip, StaticVerts, FCollapseVerts(), Remap); },
+				"UpdateSkelVerts: the procedural mesh component has no section 0"},
+			// Ordinary input that has nothing to do.
+			{"soften, no normals", [&] { Lib::SoftenNormals(Bare, 1.f, 1.f); }, nullptr},
+			{"scale, no normals", [&] { Lib::ScaleMeshDataByNormals(Bare, 1.f); }, nullptr},
+			{"scale, empty mesh", [&] { Lib::ScaleMeshDataByNormals(Empty, 1.f); }, nullptr},
+			{"collapse, no spheres", [&] { Lib::CollapseVerts(nullptr, Verts, StaticVerts, FCollapseVerts()); }, nullptr},
+			{"split an ordinary loop", [&] { Lib::PreProcessLoop(Loop, LoopPreProcessType::E_Uniform, 4.f); }, nullptr},
+			{"read a missing section", [&] { Lib::GetProcMeshSectionData(Proc, Empty, 7); }, nullptr},
+			{"read an empty component", [&] { Lib::GetProcMeshAllData(Proc, Three); }, nullptr},
 	};
 	for (const FGiveUpCase& Case : Cases)
 	{

@@ -153,7 +153,8 @@ TEST(FillHoleLoop, LongPolygonsMatchThePlainScan)
 	{
 		FMeshData Shape = Star(Case.Tips, 10.f, Case.Inner, true);
 		const FMeshData Filled = UKorvikBPLibrary::FillHoleLoop(Shape, 20.f, Case.FanLimit);
-		EXPECT_EQ(Filled.Tris, PlainEarClip(Shape.Verts, 0, FVector(0.f, 0.f, 1.f), true, Case.FanLimit, &Clearings)) << Case.Tips << " tips, inner " << Case.Inner;
+		EXPECT_EQ(Filled.Tris, PlainEarClip(Shape.Verts, 0, FVector(0.f, 0.f, 1.f), true, Case.FanLimit, &Clearings))
+			<< Case.Tips << " tips, inner " << Case.Inner;
 		EXPECT_EQ(Filled.Tris.Num(), (Shape.Verts.Num() - 2) * 3);
 	}
 	EXPECT_GT(Clearings, 0) << "some case must get stuck on its fan limit and start the counts again";

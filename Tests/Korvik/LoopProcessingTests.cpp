@@ -201,7 +201,8 @@ TEST(PreProcessLoop, HugeAmountIsBoundedAndNaNPointsDoNotCrash)
 	EXPECT_LE(Loop.Num(), 4 + (1 << 22));
 
 	const float NaN = std::numeric_limits<float>::quiet_NaN();
-	for (LoopPreProcessType Operation : {LoopPreProcessType::E_Uniform, LoopPreProcessType::E_SubDivide, LoopPreProcessType::E_Reduce, LoopPreProcessType::E_RemoveColinear})
+	for (LoopPreProcessType Operation :
+		{LoopPreProcessType::E_Uniform, LoopPreProcessType::E_SubDivide, LoopPreProcessType::E_Reduce, LoopPreProcessType::E_RemoveColinear})
 	{
 		TArray<FVector> Bad = {{0, 0, 0}, {NaN, 1, 0}, {1, 1, 0}, {1, 0, 0}};
 		UKorvikBPLibrary::PreProcessLoop(Bad, Operation, 1.f);

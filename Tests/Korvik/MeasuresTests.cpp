@@ -152,7 +152,8 @@ TEST(MeshMeasures, LargeClosedMeshKeepsItsDigits)
 		const FVector& B = Sphere.Verts[Sphere.Tris[Tri + 1]];
 		const FVector& C = Sphere.Verts[Sphere.Tris[Tri + 2]];
 		const long double Cross[3] = {static_cast<long double>(B.Y) * C.Z - static_cast<long double>(B.Z) * C.Y,
-			static_cast<long double>(B.Z) * C.X - static_cast<long double>(B.X) * C.Z, static_cast<long double>(B.X) * C.Y - static_cast<long double>(B.Y) * C.X};
+			static_cast<long double>(B.Z) * C.X - static_cast<long double>(B.X) * C.Z,
+			static_cast<long double>(B.X) * C.Y - static_cast<long double>(B.Y) * C.X};
 		Reference += (A.X * Cross[0] + A.Y * Cross[1] + A.Z * Cross[2]) / 6.0L;
 	}
 	const double Expected = std::fabs(static_cast<double>(Reference)) * 1e-6; // cubic metres

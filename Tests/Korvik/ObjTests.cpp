@@ -376,8 +376,8 @@ TEST_F(ObjFiles, ReaderTakesWhatOtherToolsWrite)
 		{"too few corners", "f 1 2\nf 7\nf\nf 1 2 3", {}, {}, {0, 1, 2}},
 		{"missing texture value", "vt 0.1 0.2\nvt 0.5", {}, {FVector2D(0.1f, 0.2f), FVector2D(0.5f, 0.2f)}, {}},
 		{"missing position values", "v 1 2 3\nv 4\nv \nv 5 6 7 8", {FVector(1, 2, 3), FVector(4, 2, 3), FVector(4, 2, 3), FVector(5, 6, 7)}, {}, {}},
-		{"keywords", "V 1 2 3\nv1 2 3\n\tv 4 5 6\nvertex 1\n# v 9 9 9\ng x\no y\nusemtl m\ns 1\nVT 1 1\nvt\t2 2\nF 1 2 3\nf\t1 2 3",
-			{FVector(1, 2, 3)}, {FVector2D(1, 1)}, {0, 1, 2}},
+		{"keywords", "V 1 2 3\nv1 2 3\n\tv 4 5 6\nvertex 1\n# v 9 9 9\ng x\no y\nusemtl m\ns 1\nVT 1 1\nvt\t2 2\nF 1 2 3\nf\t1 2 3", {FVector(1, 2, 3)},
+			{FVector2D(1, 1)}, {0, 1, 2}},
 		{"line ends", "v 1 0 0\rv 2 0 0\r\nv 3 0 0\n\n\r\r\nv 4 0 0", {FVector(1, 0, 0), FVector(2, 0, 0), FVector(3, 0, 0), FVector(4, 0, 0)}, {}, {}},
 		{"tabs and runs of spaces", "v  1\t2 \t 3  \nf\t1 2 3\nf 1\t\t2   3 \t", {FVector(1, 2, 3)}, {}, {0, 1, 2}},
 		{"negative, zero and huge indices", "f -1 0 99999999999\nf -99999999999 2147483648 -2147483648", {}, {},
@@ -385,7 +385,10 @@ TEST_F(ObjFiles, ReaderTakesWhatOtherToolsWrite)
 		{"corner forms", "f 3//1 4/2 /5/6\nf +2 -0 007", {}, {}, {2, 3, -1, 1, -1, 6}},
 		{"non-numbers", "v abc 1e3x -.5\nf a b/2 c", {FVector(0, 1000, -0.5f)}, {}, {-1, -1, -1}},
 		{"number forms", "v 0x10 +2 inf\nv 1e400 -1e400 1e-400\nv . - 1.5e", {FVector(16, 2, Inf), FVector(Inf, -Inf, 0), FVector(0, 0, 1.5f)}, {}, {}},
-		{"characters outside ASCII", "v 1\xc3\xa9" "2 3 \xe4\xb8\xad\nf 1\xc3\xa9 2 3", {FVector(1, 3, 0)}, {}, {0, 1, 2}},
+		{"characters outside ASCII",
+			"v 1\xc3\xa9"
+			"2 3 \xe4\xb8\xad\nf 1\xc3\xa9 2 3",
+			{FVector(1, 3, 0)}, {}, {0, 1, 2}},
 		{"empty", "", {}, {}, {}},
 		{"only line ends", "\r\n\r\n\n", {}, {}, {}},
 	};
@@ -470,8 +473,8 @@ TEST_F(ObjFiles, Utf16FilesLoadLikeTheirText)
 // decoded-text path.
 TEST_F(ObjFiles, AsciiBytesReadLikeTheDecodedText)
 {
-	const char* const Reals[] = {"1", "-2.5", "+3", ".5", "-.25e2", "1e-3", "6.02E23", "1e400", "-1e-400", "0x1p3", "-0X1A", "inf", "-nan", "abc",
-		"-", "+", "1.5abc", "12345678901234567890", "3.", "1e", "0.000001", "340282366920938463463374607431768211456", "-0"};
+	const char* const Reals[] = {"1", "-2.5", "+3", ".5", "-.25e2", "1e-3", "6.02E23", "1e400", "-1e-400", "0x1p3", "-0X1A", "inf", "-nan", "abc", "-", "+",
+		"1.5abc", "12345678901234567890", "3.", "1e", "0.000001", "340282366920938463463374607431768211456", "-0"};
 	const char* const Corners[] = {"1", "2/1", "3//2", "4/3/2", "-1", "0", "99999999999", "-99999999999", "+5", "x", "7/", "/8", "2147483648"};
 	const char* const Keywords[] = {"v", "V", "vt", "VT", "vn", "vN", "f", "F", "vp", "o", "#", "g", "v\t", "f\t"};
 	std::mt19937 Random(31);

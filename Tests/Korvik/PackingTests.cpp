@@ -73,7 +73,8 @@ const std::vector<std::pair<const char*, std::function<bool(const FMeshData&, co
 
 SIZE_T MeshHeapBytes(const FMeshData& Mesh)
 {
-	return Mesh.Verts.GetAllocatedSize() + Mesh.Tris.GetAllocatedSize() + Mesh.Normals.GetAllocatedSize() + Mesh.UVs.GetAllocatedSize() + Mesh.Colors.GetAllocatedSize();
+	return Mesh.Verts.GetAllocatedSize() + Mesh.Tris.GetAllocatedSize() + Mesh.Normals.GetAllocatedSize() + Mesh.UVs.GetAllocatedSize() +
+		Mesh.Colors.GetAllocatedSize();
 }
 
 // Offset of the element count of an array field in packed bytes: name, signature, length, count.
@@ -348,7 +349,8 @@ TEST_F(Packing, RegisteredWithTheirFlags)
 		UFunction* Function = FindLibraryFunction("KorvikBPLibrary", Case.Name);
 		ASSERT_NE(Function, nullptr) << Case.Name;
 		EXPECT_EQ(Function->HasAnyFunctionFlags(FUNC_BlueprintPure), Case.bPure) << Case.Name;
-		EXPECT_TRUE(Function->HasAllFunctionFlags(FUNC_Static | FUNC_Native | FUNC_Final | FUNC_Public | FUNC_BlueprintCallable | FUNC_HasOutParms)) << Case.Name;
+		EXPECT_TRUE(Function->HasAllFunctionFlags(FUNC_Static | FUNC_Native | FUNC_Final | FUNC_Public | FUNC_BlueprintCallable | FUNC_HasOutParms))
+			<< Case.Name;
 		EXPECT_FALSE(Function->HasAnyFunctionFlags(FUNC_HasDefaults)) << Case.Name;
 	}
 	// Called by name: the packed text of a mesh, then the mesh back from it.

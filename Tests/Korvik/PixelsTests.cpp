@@ -58,13 +58,15 @@ TEST(WalkPixels, FullGridGivesItsFourCorners)
 TEST(WalkPixels, OutlineOfAShape)
 {
 	int32 Width = 0;
-	TArray<FLinearColor> Pixels = Image({
-		"......",
-		"..##..",
-		".####.",
-		".####.",
-		"......",
-	}, Width);
+	TArray<FLinearColor> Pixels = Image(
+		{
+			"......",
+			"..##..",
+			".####.",
+			".####.",
+			"......",
+		},
+		Width);
 	FMeshData Out;
 	ASSERT_TRUE(UKorvikBPLibrary::WalkPixels(Pixels, Width, 6.f, Out, 0.f));
 	// Starts at the first solid pixel (2, 1), shifted by half the world width.

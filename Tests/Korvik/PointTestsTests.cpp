@@ -196,7 +196,8 @@ TEST(PointInsideTriangle, PositiveSumTrianglesKeepTheComponentSumOrder)
 		FVector P = A + (B - A) * WB + (C - A) * WC;
 		const float L = Sum((B - P) ^ (A - P)), M = Sum((C - P) ^ (B - P)), O = Sum((A - P) ^ (C - P));
 		const float Scale = FMath::Max3(FMath::Abs(L), FMath::Abs(M), FMath::Abs(O));
-		const float Gap = FMath::Min3(FMath::Min3(FMath::Abs(L), FMath::Abs(M), FMath::Abs(O)), FMath::Abs(L - M), FMath::Min(FMath::Abs(M - O), FMath::Abs(O - L)));
+		const float Gap =
+			FMath::Min3(FMath::Min3(FMath::Abs(L), FMath::Abs(M), FMath::Abs(O)), FMath::Abs(L - M), FMath::Min(FMath::Abs(M - O), FMath::Abs(O - L)));
 		if (Gap < Scale * 1e-3f)
 		{
 			continue; // too near a tie for rounding to be irrelevant
@@ -581,8 +582,8 @@ TEST(PointTestsByName, OutputsThroughTheParameterBlock)
 		const char* Name;
 		bool bPure;
 	};
-	const FFlagCase FlagCases[] = {{"PointInsideTriangle", false}, {"PointInsideTriPrism", false}, {"ProjectPointToTri", false},
-		{"ProjectVectorToTri", false}, {"SnapPointToMesh", false}, {"LineIntersect3D", true}, {"LineIntersection", false}};
+	const FFlagCase FlagCases[] = {{"PointInsideTriangle", false}, {"PointInsideTriPrism", false}, {"ProjectPointToTri", false}, {"ProjectVectorToTri", false},
+		{"SnapPointToMesh", false}, {"LineIntersect3D", true}, {"LineIntersection", false}};
 	for (const FFlagCase& Case : FlagCases)
 	{
 		UFunction* Function = FindLibraryFunction("KorvikBPLibrary", Case.Name);

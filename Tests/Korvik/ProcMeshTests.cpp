@@ -17,7 +17,8 @@ FMeshData MakeQuad(float Lift = 0.f)
 	Data.Tris = {0, 2, 1, 1, 2, 3};
 	Data.Normals = {FVector(0.f, 0.f, 1.f), FVector(0.f, 1.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(0.f, 0.f, -1.f)};
 	Data.UVs = {FVector2D(0.f, 0.f), FVector2D(1.f, 0.f), FVector2D(0.f, 1.f), FVector2D(1.f, 1.f)};
-	Data.Colors = {FLinearColor(1.f, 0.f, 0.f, 1.f), FLinearColor(0.f, 1.f, 0.f, 0.5f), FLinearColor(0.f, 0.f, 1.f, 0.f), FLinearColor(0.5f, 0.25f, 0.125f, 1.f)};
+	Data.Colors = {
+		FLinearColor(1.f, 0.f, 0.f, 1.f), FLinearColor(0.f, 1.f, 0.f, 0.5f), FLinearColor(0.f, 0.f, 1.f, 0.f), FLinearColor(0.5f, 0.25f, 0.125f, 1.f)};
 	Data.Time = 3.f;
 	Data.Updated = true;
 	Data.BoundsMin = FVector(-1.f);

@@ -21,20 +21,30 @@ struct FOperationGroup
 const std::vector<FOperationGroup>& LibraryOperations()
 {
 	static const std::vector<FOperationGroup> Groups = {
-	{"Cached bounds", {"AddToBounds", "CalcMeshDataBounds", "CalcStorageBounds", "GetBounds", "GetBoundsExtent", "GetStorageBounds", "GetStorageBoundsExtent"}},
-		{"Named stores and clock", {"ClearMeshData", "Now", "RemoveMeshData", "RemoveMeshStorage", "RetrieveMeshData", "RetrieveMeshStorage", "StoreMeshData", "StoreMeshStorage"}},
-		{"Packed bytes and text", {"ByteArrayToString", "PackMeshDataIntoBytes", "PackMeshDataIntoString", "PackMeshDataStorageIntoBytes", "StringToByteArray", "UnpackMeshDataFromBytes", "UnpackMeshDataFromString", "UnpackMeshDataStorageFromBytes"}},
+		{"Cached bounds",
+			{"AddToBounds", "CalcMeshDataBounds", "CalcStorageBounds", "GetBounds", "GetBoundsExtent", "GetStorageBounds", "GetStorageBoundsExtent"}},
+		{"Named stores and clock",
+			{"ClearMeshData", "Now", "RemoveMeshData", "RemoveMeshStorage", "RetrieveMeshData", "RetrieveMeshStorage", "StoreMeshData", "StoreMeshStorage"}},
+		{"Packed bytes and text",
+			{"ByteArrayToString", "PackMeshDataIntoBytes", "PackMeshDataIntoString", "PackMeshDataStorageIntoBytes", "StringToByteArray",
+				"UnpackMeshDataFromBytes", "UnpackMeshDataFromString", "UnpackMeshDataStorageFromBytes"}},
 		{"Text files", {"ReadFromFile", "WriteToFile"}},
 		{"OBJ files", {"LoadMeshDataFromObj", "SaveMeshDataAsObj"}},
-		{"Triangle primitives and interpolation", {"FastDist", "GetClosestVert", "GetMissingTriIndex", "GetThisTriIndex", "GetTriangle", "InvTriNormal", "TriangleRadius", "TriInterpFloat", "TriInterpVector", "TriInterpVector2D", "TriNormal"}},
-		{"Point tests, projections and intersections", {"LineIntersect3D", "LineIntersection", "PointInsideTriangle", "PointInsideTriPrism", "ProjectPointToTri", "ProjectVectorToTri", "SnapPointToMesh"}},
+		{"Triangle primitives and interpolation",
+			{"FastDist", "GetClosestVert", "GetMissingTriIndex", "GetThisTriIndex", "GetTriangle", "InvTriNormal", "TriangleRadius", "TriInterpFloat",
+				"TriInterpVector", "TriInterpVector2D", "TriNormal"}},
+		{"Point tests, projections and intersections",
+			{"LineIntersect3D", "LineIntersection", "PointInsideTriangle", "PointInsideTriPrism", "ProjectPointToTri", "ProjectVectorToTri",
+				"SnapPointToMesh"}},
 		{"Mesh measures", {"GetCenterOfMass", "GetMeshVolume"}},
 		{"Edge loops and loop distances", {"GetEdgeLoopFromMeshData", "GetLoopDistances", "GetLoopDistancesFromStart", "GetPointOnLoop", "TotalLoopLength"}},
 		{"Loop pre-processing and loop mirroring", {"MirrorLoop", "PreProcessLoop"}},
 		{"Triangle adjacency and surface walking", {"GetTriEdgeFromMap", "MapContainsTriEdge", "MapSurface", "NextTriangle"}},
 		{"Random and weighted sampling", {"RandomPointOnSurface", "RandomPointOnTriangle", "WeightedRandom", "WeightedTriMap"}},
 		{"Pixel grids and pixel walks", {"GetPixelsAsLinearColor", "Index2_XY", "WalkPixels", "XY_2Index"}},
-		{"Procedural mesh sections", {"GetProcMeshAllData", "GetProcMeshSectionData", "ProceduralMeshFromMeshData", "ProceduralMeshFromMeshDataStorage", "SetUseComplexAsSimpleCollision"}},
+		{"Procedural mesh sections",
+			{"GetProcMeshAllData", "GetProcMeshSectionData", "ProceduralMeshFromMeshData", "ProceduralMeshFromMeshDataStorage",
+				"SetUseComplexAsSimpleCollision"}},
 		{"Skeletal meshes and vertex collapse", {"CollapseVerts", "GetClosestBone", "GetSkeletalMeshData", "UpdateMeshDataSkelVerts", "UpdateSkelVerts"}},
 		{"Dynamic-mesh bridge, boolean and convex hull", {"ConvexHull", "MeshBoolean"}},
 		{"Simplification and reduction", {"ReduceMeshData", "SimplifyMeshData"}},
@@ -58,29 +68,21 @@ const std::vector<FOperationGroup>& LibraryOperations()
 }
 
 // Called without execution pins.
-const std::set<std::string> PureOperations = {
-	"ByteArrayToString", "FastDist", "GetBounds", "GetBoundsExtent", "GetCenterOfMass", "GetClosestBone", "GetMeshVolume",
-	"GetMissingTriIndex", "GetStorageBounds", "GetStorageBoundsExtent", "GetThisTriIndex", "GetTriEdgeFromMap",
-	"Index2_XY", "InvTriNormal", "LineIntersect3D", "MapContainsTriEdge", "Now", "StringToByteArray", "TriNormal",
-	"XY_2Index"
-};
+const std::set<std::string> PureOperations = {"ByteArrayToString", "FastDist", "GetBounds", "GetBoundsExtent", "GetCenterOfMass", "GetClosestBone",
+	"GetMeshVolume", "GetMissingTriIndex", "GetStorageBounds", "GetStorageBoundsExtent", "GetThisTriIndex", "GetTriEdgeFromMap", "Index2_XY", "InvTriNormal",
+	"LineIntersect3D", "MapContainsTriEdge", "Now", "StringToByteArray", "TriNormal", "XY_2Index"};
 
 // Some parameter has a default value for script callers.
-const std::set<std::string> OperationsWithDefaults = {
-	"AddToBounds", "AsyncMeshBoolean", "ColorMesh", "ExtrudeMeshData", "ExtrudeMeshDataInflated", "FastDist", "GetBounds",
-	"GetBoundsExtent", "GetCenterOfMass", "GetClosestBone", "GetClosestVert", "GetPointOnLoop", "GetStorageBounds",
-	"GetStorageBoundsExtent", "GetTriangle", "GradientColorMesh", "InvTriNormal", "LineIntersect3D", "LineIntersection",
-	"MeshBoolean", "MirrorCutMeshData", "NextTriangle", "PaintMeshColor", "PlanarProjectUVs", "PointInsideTriangle",
-	"PointInsideTriPrism", "ProjectPointToTri", "ProjectVectorToTri", "RandomPointOnSurface", "RandomPointOnTriangle",
-	"SetMeshDataColor", "SliceMeshData", "SnapPointToMesh", "TransformMeshData", "TransformUVs", "TriangleRadius",
-	"TriangulatePoly", "TriInterpFloat", "TriInterpVector", "TriInterpVector2D", "TriNormal", "WeightedTriMap"
-};
+const std::set<std::string> OperationsWithDefaults = {"AddToBounds", "AsyncMeshBoolean", "ColorMesh", "ExtrudeMeshData", "ExtrudeMeshDataInflated", "FastDist",
+	"GetBounds", "GetBoundsExtent", "GetCenterOfMass", "GetClosestBone", "GetClosestVert", "GetPointOnLoop", "GetStorageBounds", "GetStorageBoundsExtent",
+	"GetTriangle", "GradientColorMesh", "InvTriNormal", "LineIntersect3D", "LineIntersection", "MeshBoolean", "MirrorCutMeshData", "NextTriangle",
+	"PaintMeshColor", "PlanarProjectUVs", "PointInsideTriangle", "PointInsideTriPrism", "ProjectPointToTri", "ProjectVectorToTri", "RandomPointOnSurface",
+	"RandomPointOnTriangle", "SetMeshDataColor", "SliceMeshData", "SnapPointToMesh", "TransformMeshData", "TransformUVs", "TriangleRadius", "TriangulatePoly",
+	"TriInterpFloat", "TriInterpVector", "TriInterpVector2D", "TriNormal", "WeightedTriMap"};
 
 // No reference or output parameter, so no HasOutParms.
-const std::set<std::string> OperationsWithoutOutParms = {
-	"FastDist", "GenerateBillboard", "GetMissingTriIndex", "GetThisTriIndex", "Index2_XY", "Now", "RemoveMeshData",
-	"RemoveMeshStorage", "SetUseComplexAsSimpleCollision", "WriteToFile", "XY_2Index"
-};
+const std::set<std::string> OperationsWithoutOutParms = {"FastDist", "GenerateBillboard", "GetMissingTriIndex", "GetThisTriIndex", "Index2_XY", "Now",
+	"RemoveMeshData", "RemoveMeshStorage", "SetUseComplexAsSimpleCollision", "WriteToFile", "XY_2Index"};
 
 std::map<std::string, std::string> TopicByOperation()
 {

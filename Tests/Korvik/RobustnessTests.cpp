@@ -46,10 +46,7 @@ using namespace KorvikHostile;
 char CurrentCase[2048] = "";
 std::atomic<int64> CallStartedMs{0};
 
-int64 NowMs()
-{
-	return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+int64 NowMs() { return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 void PrintCurrentCase()
 {
@@ -70,21 +67,21 @@ void OnAbort(int Signal)
 class FWatchdog
 {
 public:
-	explicit FWatchdog(int64 LimitMs) : Thread([this, LimitMs] {
-		while (!bStop)
-		{
-			std::this_thread::sleep_for(std::chrono::milliseconds(50));
-			const int64 Started = CallStartedMs.load();
-			if (Started != 0 && NowMs() - Started > LimitMs)
-			{
-				std::fprintf(stderr, "\n[robustness] a call ran for more than %lld ms\n", static_cast<long long>(LimitMs));
-				PrintCurrentCase();
-				std::abort();
-			}
-		}
-	})
-	{
-	}
+	explicit FWatchdog(int64 LimitMs)
+		: Thread([this, LimitMs] {
+			  while (!bStop)
+			  {
+				  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+				  const int64 Started = CallStartedMs.load();
+				  if (Started != 0 && NowMs() - Started > LimitMs)
+				  {
+					  std::fprintf(stderr, "\n[robustness] a call ran for more than %lld ms\n", static_cast<long long>(LimitMs));
+					  PrintCurrentCase();
+					  std::abort();
+				  }
+			  }
+		  })
+	{}
 	~FWatchdog()
 	{
 		bStop = true;
@@ -95,7 +92,6 @@ private:
 	std::atomic<bool> bStop{false};
 	std::thread Thread;
 };
-
 
 // Every function of every reflected class that the library and the host module register.
 std::vector<UFunction*> OperationsUnderTest()
@@ -144,7 +140,10 @@ struct FCase
 	std::vector<FAlias> Aliases;
 };
 
-bool IsReferenceParameter(const FProperty* Param) { return Param->HasAnyPropertyFlags(CPF_OutParm | CPF_ReferenceParm) && !Param->HasAnyPropertyFlags(CPF_ReturnParm); }
+bool IsReferenceParameter(const FProperty* Param)
+{
+	return Param->HasAnyPropertyFlags(CPF_OutParm | CPF_ReferenceParm) && !Param->HasAnyPropertyFlags(CPF_ReturnParm);
+}
 
 // Parameters that pick a code path or an element: indices, counts, switches, methods, names, objects.
 bool IsDiscrete(const FProperty* Param)
@@ -425,7 +424,8 @@ bool AllMeshesSound(const UFunction* Function, const uint8* Block, bool bOutputs
 		const bool bOutput = Param->HasAnyPropertyFlags(CPF_OutParm | CPF_ReturnParm) && !Param->HasAnyPropertyFlags(CPF_ConstParm);
 		if (bOutputs ? bOutput : !Param->HasAnyPropertyFlags(CPF_ReturnParm))
 		{
-			ForEachMesh(Param, Param->ContainerPtrToValuePtr<void>(Block), [&](const FMeshData& Mesh) { bSound = bSound && KorvikMeshChecks::IsWellFormed(Mesh); });
+			ForEachMesh(
+				Param, Param->ContainerPtrToValuePtr<void>(Block), [&](const FMeshData& Mesh) { bSound = bSound && KorvikMeshChecks::IsWellFormed(Mesh); });
 		}
 	}
 	return bSound;
@@ -554,7 +554,8 @@ struct FOperationRun
 			{
 				if (Alias.Param == P)
 				{
-					Label = "the storage of " + Params[Alias.Target]->GetName().ToUtf8() + (Alias.Member ? "." + Alias.Member->GetName().ToUtf8() : std::string());
+					Label =
+						"the storage of " + Params[Alias.Target]->GetName().ToUtf8() + (Alias.Member ? "." + Alias.Member->GetName().ToUtf8() : std::string());
 				}
 			}
 			Description += (P ? ", " : "") + Params[P]->GetName().ToUtf8() + " = " + Label;
@@ -672,7 +673,8 @@ struct FOperationRun
 		{
 			Pairs = WithoutSlow(PairCases(Params, Candidates, true));
 			const bool bDiscreteAffordable = Affordable(Pairs);
-			State.Notes.push_back(Name + ": " + Cost + ", so " + (bDiscreteAffordable ? "only pairs with an index, count, switch, method, name or object" : "no pairs of parameters"));
+			State.Notes.push_back(Name + ": " + Cost + ", so " +
+				(bDiscreteAffordable ? "only pairs with an index, count, switch, method, name or object" : "no pairs of parameters"));
 			if (!bDiscreteAffordable)
 			{
 				Pairs.clear();
@@ -764,7 +766,8 @@ TEST(Robustness, EveryOperationSurvivesHostileInput)
 	EXPECT_FALSE(std::filesystem::exists("robust-plain.txt")) << "a file landed outside the run's folder";
 	// Sound meshes in give sound meshes out: no operation may corrupt a mesh it was given or build
 	// triangles that name vertices it does not have.
-	EXPECT_TRUE(State.BrokenResults.empty()) << State.BrokenResults.size() << " calls made broken triangles, the first: " << (State.BrokenResults.empty() ? "" : State.BrokenResults.front());
+	EXPECT_TRUE(State.BrokenResults.empty()) << State.BrokenResults.size()
+											 << " calls made broken triangles, the first: " << (State.BrokenResults.empty() ? "" : State.BrokenResults.front());
 	for (size_t Index = 0; Index < State.BrokenResults.size() && Index < 20; ++Index)
 	{
 		std::printf("[ broken   ] %s\n", State.BrokenResults[Index].c_str());

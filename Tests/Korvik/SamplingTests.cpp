@@ -184,9 +184,15 @@ TEST(WeightedRandom, SearchMatchesTheWalkOnRandomMaps)
 				{
 					switch ((Draw / 15) % 3)
 					{
-					case 0: Map.Add(Key, Next(300)); break;
-					case 1: Map.Remove(Key); break;
-					default: *Map.Find(Key) += 1000; break;
+					case 0:
+						Map.Add(Key, Next(300));
+						break;
+					case 1:
+						Map.Remove(Key);
+						break;
+					default:
+						*Map.Find(Key) += 1000;
+						break;
 					}
 				}
 			}

@@ -133,10 +133,10 @@ TEST(VertexStitching, CellsTruncateTowardZero)
 		FVector ExpectedA, ExpectedB, ExpectedC;
 	};
 	const FCase Cases[] = {
-		{"both sides of zero share the middle cell", FVector(0.5f, 5.f, 5.f), FVector(-0.5f, 5.f, 5.f), FVector(9.f, 9.f, 9.f), 1.f,
-			FVector(0.f, 5.f, 5.f), FVector(0.f, 5.f, 5.f), FVector(9.f, 9.f, 9.f)},
-		{"1.5 and 1.9 share cell 1, 2.0 is cell 2", FVector(1.5f, 7.f, 7.f), FVector(1.9f, 7.2f, 7.f), FVector(2.f, 7.f, 9.f), 1.f,
-			FVector(1.7f, 7.1f, 7.f), FVector(1.7f, 7.1f, 7.f), FVector(2.f, 7.f, 9.f)},
+		{"both sides of zero share the middle cell", FVector(0.5f, 5.f, 5.f), FVector(-0.5f, 5.f, 5.f), FVector(9.f, 9.f, 9.f), 1.f, FVector(0.f, 5.f, 5.f),
+			FVector(0.f, 5.f, 5.f), FVector(9.f, 9.f, 9.f)},
+		{"1.5 and 1.9 share cell 1, 2.0 is cell 2", FVector(1.5f, 7.f, 7.f), FVector(1.9f, 7.2f, 7.f), FVector(2.f, 7.f, 9.f), 1.f, FVector(1.7f, 7.1f, 7.f),
+			FVector(1.7f, 7.1f, 7.f), FVector(2.f, 7.f, 9.f)},
 		{"no stitching at zero", FVector(0.5f, 5.f, 5.f), FVector(-0.5f, 5.f, 5.f), FVector(9.f, 9.f, 9.f), 0.f, FVector(0.5f, 5.f, 5.f),
 			FVector(-0.5f, 5.f, 5.f), FVector(9.f, 9.f, 9.f)},
 		{"no stitching when negative", FVector(0.5f, 5.f, 5.f), FVector(-0.5f, 5.f, 5.f), FVector(9.f, 9.f, 9.f), -1.f, FVector(0.5f, 5.f, 5.f),

@@ -11,7 +11,6 @@ namespace
 {
 using Lib = UKorvikBPLibrary;
 
-
 // The strip with its hip lifted by 30: every skinned position is the rest position + (0, 0, 30).
 const FVector Lift(0.f, 0.f, 30.f);
 USkeletalMeshComponent* MakeLiftedStrip(const FSkeletalMeshBuildSettings& Settings = FSkeletalMeshBuildSettings())
@@ -194,9 +193,9 @@ TEST(UpdateMeshDataSkelVerts, RemapMovesOnlyMappedVerticesInRange)
 	Data.Verts.Init(FVector(-5.f), 4);
 	TMap<int32, int32> Remap;
 	Remap.Add(0, 5);
-	Remap.Add(1, 10);  // beyond the ten skinned positions
+	Remap.Add(1, 10); // beyond the ten skinned positions
 	Remap.Add(2, -1);
-	Remap.Add(7, 1);   // beyond the record
+	Remap.Add(7, 1); // beyond the record
 	Remap.Add(-3, 1);
 	Lib::UpdateMeshDataSkelVerts(Data, Component, StaticVerts, Remap);
 	ASSERT_EQ(Data.Verts.Num(), 4);

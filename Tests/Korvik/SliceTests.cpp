@@ -301,8 +301,8 @@ TEST(SliceMeshData, BadInputCompletesSafely)
 {
 	const float NaN = KorvikTestCompare::NaN();
 	FMeshData Ragged = OutwardBox();
-	Ragged.Tris.Append({0, 1});          // trailing part
-	Ragged.Tris.Append({0, 99, -4});     // corners that name no vertex
+	Ragged.Tris.Append({0, 1}); // trailing part
+	Ragged.Tris.Append({0, 99, -4}); // corners that name no vertex
 	FMeshData Nan = OutwardBox();
 	Nan.Verts[7] = FVector(NaN, 0.f, 0.f);
 	struct FCase

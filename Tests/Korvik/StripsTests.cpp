@@ -70,8 +70,9 @@ TEST(CreateStrip, ThreeSides)
 		TArray<FVector> OutLoop;
 		const FMeshData Data = Strip(Line, Case.Side, 10.f, false, 0, OutLoop);
 		SCOPED_TRACE(static_cast<int>(Case.Side));
-		ExpectPoints(Data.Verts, {FVector(0.f, Case.FirstY, 0.f), FVector(100.f, Case.FirstY, 0.f), FVector(200.f, Case.FirstY, 0.f), FVector(0.f, Case.SecondY, 0.f),
-									 FVector(100.f, Case.SecondY, 0.f), FVector(200.f, Case.SecondY, 0.f)});
+		ExpectPoints(Data.Verts,
+			{FVector(0.f, Case.FirstY, 0.f), FVector(100.f, Case.FirstY, 0.f), FVector(200.f, Case.FirstY, 0.f), FVector(0.f, Case.SecondY, 0.f),
+				FVector(100.f, Case.SecondY, 0.f), FVector(200.f, Case.SecondY, 0.f)});
 		EXPECT_EQ(Data.Tris, (TArray<int32>{0, 3, 1, 4, 1, 3, 1, 4, 2, 5, 2, 4}));
 		const float V[3] = {200.f / Case.Width, 100.f / Case.Width, 0.f};
 		for (int32 Index = 0; Index < 3; ++Index)
@@ -176,18 +177,21 @@ TEST(CreateStrip, CornersSlopesAndSigns)
 {
 	TArray<FVector> OutLoop;
 	// A right-angle corner goes along the bisector, not mitred: less than the width from each leg.
-	const FMeshData Corner = Strip({FVector(0.f, 0.f, 0.f), FVector(100.f, 0.f, 0.f), FVector(100.f, 100.f, 0.f)}, StripSide::E_RightSided, 10.f, false, 0, OutLoop);
+	const FMeshData Corner =
+		Strip({FVector(0.f, 0.f, 0.f), FVector(100.f, 0.f, 0.f), FVector(100.f, 100.f, 0.f)}, StripSide::E_RightSided, 10.f, false, 0, OutLoop);
 	ExpectNearVector(Corner.Verts[4], FVector(100.f - D, D, 0.f), 1e-4f, "corner");
 
 	// On a slope the band is narrower in plan and keeps the loop's heights.
-	const FMeshData Slope = Strip({FVector(0.f, 0.f, 0.f), FVector(100.f, 0.f, 100.f), FVector(200.f, 0.f, 200.f)}, StripSide::E_RightSided, 10.f, false, 0, OutLoop);
+	const FMeshData Slope =
+		Strip({FVector(0.f, 0.f, 0.f), FVector(100.f, 0.f, 100.f), FVector(200.f, 0.f, 200.f)}, StripSide::E_RightSided, 10.f, false, 0, OutLoop);
 	for (int32 Index = 0; Index < 3; ++Index)
 	{
 		ExpectNearVector(Slope.Verts[3 + Index], FVector(100.f * Index, D, 100.f * Index), 1e-4f, "slope");
 	}
 
 	// Positive widths face +Z whichever way the loop turns; negative ones face -Z.
-	const TArray<FVector> Turning = {FVector(0.f, 0.f, 0.f), FVector(100.f, 0.f, 0.f), FVector(150.f, 80.f, 0.f), FVector(250.f, 40.f, 0.f), FVector(300.f, -60.f, 0.f)};
+	const TArray<FVector> Turning = {
+		FVector(0.f, 0.f, 0.f), FVector(100.f, 0.f, 0.f), FVector(150.f, 80.f, 0.f), FVector(250.f, 40.f, 0.f), FVector(300.f, -60.f, 0.f)};
 	for (const StripSide Side : {StripSide::E_LeftSided, StripSide::E_Centered, StripSide::E_RightSided})
 	{
 		ExpectFacing(Strip(Turning, Side, 10.f, true, 8, OutLoop), 1.f);
@@ -241,11 +245,12 @@ TEST(SkirtMeshData, SeparateSkirtOnAQuad)
 	TArray<FVector> Loop = Quad().Verts;
 	const FMeshData Skirt = UKorvikBPLibrary::SkirtMeshData(Data, Loop, 10.f, true, false);
 	ExpectPoints(Skirt.Verts,
-		{FVector(0.f, 0.f, 0.f), FVector(100.f, 0.f, 0.f), FVector(100.f, 100.f, 0.f), FVector(0.f, 100.f, 0.f), FVector(-D, -D, 0.f), FVector(100.f + D, -D, 0.f),
-			FVector(100.f + D, 100.f + D, 0.f), FVector(-D, 100.f + D, 0.f), FVector(0.f, 0.f, 0.f), FVector(-D, -D, 0.f)},
+		{FVector(0.f, 0.f, 0.f), FVector(100.f, 0.f, 0.f), FVector(100.f, 100.f, 0.f), FVector(0.f, 100.f, 0.f), FVector(-D, -D, 0.f),
+			FVector(100.f + D, -D, 0.f), FVector(100.f + D, 100.f + D, 0.f), FVector(-D, 100.f + D, 0.f), FVector(0.f, 0.f, 0.f), FVector(-D, -D, 0.f)},
 		"skirt", 1e-4f);
-	EXPECT_EQ(Skirt.UVs, (TArray<FVector2D>{FVector2D(0.f, 0.f), FVector2D(0.f, 10.f), FVector2D(0.f, 20.f), FVector2D(0.f, 30.f), FVector2D(1.f, 0.f),
-							 FVector2D(1.f, 10.f), FVector2D(1.f, 20.f), FVector2D(1.f, 30.f), FVector2D(0.f, 40.f), FVector2D(1.f, 40.f)}));
+	EXPECT_EQ(Skirt.UVs,
+		(TArray<FVector2D>{FVector2D(0.f, 0.f), FVector2D(0.f, 10.f), FVector2D(0.f, 20.f), FVector2D(0.f, 30.f), FVector2D(1.f, 0.f), FVector2D(1.f, 10.f),
+			FVector2D(1.f, 20.f), FVector2D(1.f, 30.f), FVector2D(0.f, 40.f), FVector2D(1.f, 40.f)}));
 	EXPECT_EQ(Skirt.Tris, (TArray<int32>{0, 1, 4, 5, 4, 1, 1, 2, 5, 6, 5, 2, 2, 3, 6, 7, 6, 3, 3, 8, 7, 9, 7, 8}));
 	EXPECT_EQ(Skirt.Normals.Num(), 10);
 	EXPECT_TRUE(Skirt.Colors.IsEmpty());

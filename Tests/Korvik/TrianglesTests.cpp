@@ -159,7 +159,12 @@ TEST(TriIndexLookups, FirstMatchingCornerInOrder)
 		int32 A, B, C, Check1, Check2, Expected;
 	};
 	const FMissingCase MissingCases[] = {
-		{4, 5, 6, 5, 4, 6}, {4, 4, 4, 4, 9, 4}, {4, 5, 6, 9, 9, 4}, {4, 5, 6, 4, 6, 5}, {4, 5, 4, 4, 5, 4}, {4, 4, 6, 4, 4, 6},
+		{4, 5, 6, 5, 4, 6},
+		{4, 4, 4, 4, 9, 4},
+		{4, 5, 6, 9, 9, 4},
+		{4, 5, 6, 4, 6, 5},
+		{4, 5, 4, 4, 5, 4},
+		{4, 4, 6, 4, 4, 6},
 	};
 	for (const FMissingCase& Case : MissingCases)
 	{
@@ -262,10 +267,17 @@ TEST(TrianglesByName, ReferenceParametersAndFlags)
 		bool bHasDefaults;
 	};
 	const FFlagCase FlagCases[] = {
-		{"TriNormal", true, true, true}, {"InvTriNormal", true, true, true}, {"TriangleRadius", false, true, true},
-		{"FastDist", true, false, true}, {"GetTriangle", false, true, true}, {"GetThisTriIndex", true, false, false},
-		{"GetMissingTriIndex", true, false, false}, {"GetClosestVert", false, true, true}, {"TriInterpFloat", false, true, true},
-		{"TriInterpVector", false, true, true}, {"TriInterpVector2D", false, true, true},
+		{"TriNormal", true, true, true},
+		{"InvTriNormal", true, true, true},
+		{"TriangleRadius", false, true, true},
+		{"FastDist", true, false, true},
+		{"GetTriangle", false, true, true},
+		{"GetThisTriIndex", true, false, false},
+		{"GetMissingTriIndex", true, false, false},
+		{"GetClosestVert", false, true, true},
+		{"TriInterpFloat", false, true, true},
+		{"TriInterpVector", false, true, true},
+		{"TriInterpVector2D", false, true, true},
 	};
 	for (const FFlagCase& Case : FlagCases)
 	{

@@ -13,11 +13,11 @@ namespace
 FMeshData SplitQuad()
 {
 	FMeshData Mesh;
-	Mesh.Verts = {FVector(0.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(0.f, 1.f, 0.f), FVector(0.f, 1.f, 0.f), FVector(1.f, 0.f, 0.f),
-		FVector(1.f, 1.f, 0.f)};
+	Mesh.Verts = {
+		FVector(0.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(0.f, 1.f, 0.f), FVector(0.f, 1.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(1.f, 1.f, 0.f)};
 	Mesh.Tris = {0, 1, 2, 3, 4, 5};
-	Mesh.Normals = {FVector(0.f, 0.f, 1.f), FVector(1.f, 0.f, 0.f), FVector(0.f, 0.f, 1.f), FVector(0.f, 1.f, 0.f), FVector(0.f, 0.f, 1.f),
-		FVector(0.f, 0.f, 1.f)};
+	Mesh.Normals = {
+		FVector(0.f, 0.f, 1.f), FVector(1.f, 0.f, 0.f), FVector(0.f, 0.f, 1.f), FVector(0.f, 1.f, 0.f), FVector(0.f, 0.f, 1.f), FVector(0.f, 0.f, 1.f)};
 	Mesh.UVs = {FVector2D(0.f, 0.f), FVector2D(1.f, 0.f), FVector2D(0.f, 1.f), FVector2D(0.f, 1.f), FVector2D(1.f, 0.f), FVector2D(1.f, 1.f)};
 	Mesh.Time = 4.f;
 	Mesh.Updated = true;
@@ -194,9 +194,9 @@ TEST(RemoveUnusedVerts, RenumbersInFirstUseOrder)
 
 TEST(RemoveUnusedVerts, DegenerateTrianglesAndIncompleteOnes)
 {
-	const FMeshData Mesh = Points({FVector(0.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(2.f, 0.f, 0.f), FVector(3.f, 0.f, 0.f),
-		FVector(4.f, 0.f, 0.f), FVector(5.f, 0.f, 0.f)},
-		{0, 1, 2, 2, 2, 5, 3});
+	const FMeshData Mesh =
+		Points({FVector(0.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(2.f, 0.f, 0.f), FVector(3.f, 0.f, 0.f), FVector(4.f, 0.f, 0.f), FVector(5.f, 0.f, 0.f)},
+			{0, 1, 2, 2, 2, 5, 3});
 	FMeshData Copy = Mesh;
 	const FMeshData Dropped = UKorvikBPLibrary::RemoveUnusedVerts(Copy, true, false);
 	EXPECT_EQ(Dropped.Tris, TArray<int32>({0, 1, 2}));
@@ -209,8 +209,8 @@ TEST(RemoveUnusedVerts, DegenerateTrianglesAndIncompleteOnes)
 
 TEST(RemoveUnusedVerts, TrianglesWithCornersThatNameNoVertexAreDroppedWhole)
 {
-	FMeshData Mesh = Points({FVector(0.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(2.f, 0.f, 0.f), FVector(3.f, 0.f, 0.f)},
-		{0, 1, 2, 3, -1, 1, 2, 3, 4, 1, 2, 3});
+	FMeshData Mesh =
+		Points({FVector(0.f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), FVector(2.f, 0.f, 0.f), FVector(3.f, 0.f, 0.f)}, {0, 1, 2, 3, -1, 1, 2, 3, 4, 1, 2, 3});
 	const FMeshData Out = UKorvikBPLibrary::RemoveUnusedVerts(Mesh, false, false);
 	EXPECT_EQ(Out.Tris, TArray<int32>({0, 1, 2, 1, 2, 3}));
 	EXPECT_EQ(Out.Verts.Num(), 4);
@@ -261,8 +261,8 @@ TEST(RediscoverVerts, PairsByCellAndFallsBackToTheNearest)
 // even when interior vertices with higher indices have it as their nearest border point.
 TEST(RediscoverVerts, ReversedBorderPointsAreNotTakenByInteriorVertices)
 {
-	FMeshData Square = Points({FVector(0.f, 0.f, 0.f), FVector(10.f, 0.f, 0.f), FVector(10.f, 10.f, 0.f), FVector(0.f, 10.f, 0.f),
-		FVector(2.f, 2.f, 0.f), FVector(8.f, 7.f, 0.f)},
+	FMeshData Square = Points(
+		{FVector(0.f, 0.f, 0.f), FVector(10.f, 0.f, 0.f), FVector(10.f, 10.f, 0.f), FVector(0.f, 10.f, 0.f), FVector(2.f, 2.f, 0.f), FVector(8.f, 7.f, 0.f)},
 		{});
 	TArray<FVector> Border = {Square.Verts[0], Square.Verts[1], Square.Verts[2], Square.Verts[3]};
 	TMap<int32, int32> Remap;
@@ -327,8 +327,10 @@ TEST(RediscoverVerts, FallbackMatchesAScanOfTheWholeList)
 			for (int32 Listed = 0; Listed < List.Num(); ++Listed)
 			{
 				const FVector& Point = List[Listed];
-				if (FMath::IsFinite(Vert.X) && FMath::IsFinite(Point.X) && std::fabs(Vert.X) < 1e6f && static_cast<int32>(2.f * Point.X) == static_cast<int32>(2.f * Vert.X) &&
-					static_cast<int32>(2.f * Point.Y) == static_cast<int32>(2.f * Vert.Y) && static_cast<int32>(2.f * Point.Z) == static_cast<int32>(2.f * Vert.Z))
+				if (FMath::IsFinite(Vert.X) && FMath::IsFinite(Point.X) && std::fabs(Vert.X) < 1e6f &&
+					static_cast<int32>(2.f * Point.X) == static_cast<int32>(2.f * Vert.X) &&
+					static_cast<int32>(2.f * Point.Y) == static_cast<int32>(2.f * Vert.Y) &&
+					static_cast<int32>(2.f * Point.Z) == static_cast<int32>(2.f * Vert.Z))
 				{
 					InCell = Listed;
 				}

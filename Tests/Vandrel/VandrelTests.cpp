@@ -67,8 +67,7 @@ const FPlaneCase PlaneCases[] = {
 };
 
 class PlaneFromBounds : public testing::TestWithParam<FPlaneCase>
-{
-};
+{};
 
 TEST_P(PlaneFromBounds, BuildsTheQuad)
 {
@@ -78,7 +77,8 @@ TEST_P(PlaneFromBounds, BuildsTheQuad)
 	ASSERT_EQ(Plane.UVs.Num(), 4);
 	for (int32 Index = 0; Index < 4; ++Index)
 	{
-		EXPECT_TRUE(Same(Plane.Verts[Index].X, Case.Verts[Index].X) && Same(Plane.Verts[Index].Y, Case.Verts[Index].Y) && Same(Plane.Verts[Index].Z, Case.Verts[Index].Z))
+		EXPECT_TRUE(Same(Plane.Verts[Index].X, Case.Verts[Index].X) && Same(Plane.Verts[Index].Y, Case.Verts[Index].Y) &&
+			Same(Plane.Verts[Index].Z, Case.Verts[Index].Z))
 			<< "vertex " << Index;
 		EXPECT_TRUE(Same(Plane.UVs[Index].X, Case.UVs[Index].X) && Same(Plane.UVs[Index].Y, Case.UVs[Index].Y))
 			<< "UV " << Index << " = (" << Plane.UVs[Index].X << ", " << Plane.UVs[Index].Y << ")";

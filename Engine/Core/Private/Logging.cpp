@@ -26,12 +26,18 @@ const char* VerbosityName(ELogVerbosity Verbosity)
 {
 	switch (Verbosity)
 	{
-	case ELogVerbosity::Fatal: return "Fatal";
-	case ELogVerbosity::Error: return "Error";
-	case ELogVerbosity::Warning: return "Warning";
-	case ELogVerbosity::Display: return "Display";
-	case ELogVerbosity::Log: return "Log";
-	default: return "Verbose";
+	case ELogVerbosity::Fatal:
+		return "Fatal";
+	case ELogVerbosity::Error:
+		return "Error";
+	case ELogVerbosity::Warning:
+		return "Warning";
+	case ELogVerbosity::Display:
+		return "Display";
+	case ELogVerbosity::Log:
+		return "Log";
+	default:
+		return "Verbose";
 	}
 }
 } // namespace

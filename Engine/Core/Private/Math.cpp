@@ -50,12 +50,8 @@ const FSRGBTable& GetSRGBTable()
 	return Table;
 }
 
-uint8 QuantiseUnit(float Value)
-{
-	return static_cast<uint8>(FMath::Clamp(FMath::FloorToInt(Value * 255.999f), 0, 255));
-}
+uint8 QuantiseUnit(float Value) { return static_cast<uint8>(FMath::Clamp(FMath::FloorToInt(Value * 255.999f), 0, 255)); }
 } // namespace
-
 
 FLinearColor::FLinearColor(const FColor& Color)
 {
@@ -82,10 +78,7 @@ FColor FLinearColor::ToFColor(bool bSRGB) const
 	return FColor(QuantiseUnit(FloatR), QuantiseUnit(FloatG), QuantiseUnit(FloatB), QuantiseUnit(FloatA));
 }
 
-FLinearColor FLinearColor::LerpUsingHSV(const FLinearColor& From, const FLinearColor& To, float Progress)
-{
-	return From + (To - From) * Progress;
-}
+FLinearColor FLinearColor::LerpUsingHSV(const FLinearColor& From, const FLinearColor& To, float Progress) { return From + (To - From) * Progress; }
 
 bool FMath::SegmentIntersection2D(const FVector& StartA, const FVector& EndA, const FVector& StartB, const FVector& EndB, FVector& OutPoint)
 {
@@ -120,7 +113,7 @@ FRotator::FRotator(const FQuat& Quat) { *this = Quat.Rotator(); }
 bool FRotator::Equals(const FRotator& R, float Tolerance) const
 {
 	return FMath::Abs(NormalizeAxis(Pitch - R.Pitch)) <= Tolerance && FMath::Abs(NormalizeAxis(Yaw - R.Yaw)) <= Tolerance &&
-		   FMath::Abs(NormalizeAxis(Roll - R.Roll)) <= Tolerance;
+		FMath::Abs(NormalizeAxis(Roll - R.Roll)) <= Tolerance;
 }
 bool FRotator::IsNearlyZero(float Tolerance) const
 {
@@ -240,8 +233,10 @@ FQuat FQuat::operator*(const FQuat& Q) const
 }
 bool FQuat::Equals(const FQuat& Q, float Tolerance) const
 {
-	const bool Same = FMath::Abs(X - Q.X) <= Tolerance && FMath::Abs(Y - Q.Y) <= Tolerance && FMath::Abs(Z - Q.Z) <= Tolerance && FMath::Abs(W - Q.W) <= Tolerance;
-	const bool Opposite = FMath::Abs(X + Q.X) <= Tolerance && FMath::Abs(Y + Q.Y) <= Tolerance && FMath::Abs(Z + Q.Z) <= Tolerance && FMath::Abs(W + Q.W) <= Tolerance;
+	const bool Same =
+		FMath::Abs(X - Q.X) <= Tolerance && FMath::Abs(Y - Q.Y) <= Tolerance && FMath::Abs(Z - Q.Z) <= Tolerance && FMath::Abs(W - Q.W) <= Tolerance;
+	const bool Opposite =
+		FMath::Abs(X + Q.X) <= Tolerance && FMath::Abs(Y + Q.Y) <= Tolerance && FMath::Abs(Z + Q.Z) <= Tolerance && FMath::Abs(W + Q.W) <= Tolerance;
 	return Same || Opposite;
 }
 FVector FQuat::RotateVector(const FVector& V) const
@@ -346,13 +341,27 @@ FQuat FQuat::Slerp(const FQuat& A, const FQuat& B, float Alpha)
 
 // ---- FMatrix ----
 
+// clang-format off: one matrix row a line
 FMatrix::FMatrix(const FVector& InX, const FVector& InY, const FVector& InZ, const FVector& InW)
 {
-	M[0][0] = InX.X; M[0][1] = InX.Y; M[0][2] = InX.Z; M[0][3] = 0.f;
-	M[1][0] = InY.X; M[1][1] = InY.Y; M[1][2] = InY.Z; M[1][3] = 0.f;
-	M[2][0] = InZ.X; M[2][1] = InZ.Y; M[2][2] = InZ.Z; M[2][3] = 0.f;
-	M[3][0] = InW.X; M[3][1] = InW.Y; M[3][2] = InW.Z; M[3][3] = 1.f;
+	M[0][0] = InX.X;
+	M[0][1] = InX.Y;
+	M[0][2] = InX.Z;
+	M[0][3] = 0.f;
+	M[1][0] = InY.X;
+	M[1][1] = InY.Y;
+	M[1][2] = InY.Z;
+	M[1][3] = 0.f;
+	M[2][0] = InZ.X;
+	M[2][1] = InZ.Y;
+	M[2][2] = InZ.Z;
+	M[2][3] = 0.f;
+	M[3][0] = InW.X;
+	M[3][1] = InW.Y;
+	M[3][2] = InW.Z;
+	M[3][3] = 1.f;
 }
+// clang-format on
 FMatrix FMatrix::operator*(const FMatrix& Other) const
 {
 	FMatrix Result;
@@ -425,12 +434,21 @@ FMatrix FMatrix::GetTransposed() const
 	}
 	return Result;
 }
+// clang-format off: cofactor expansions, one term a line
 float FMatrix::Determinant() const
 {
-	return M[0][0] * (M[1][1] * (M[2][2] * M[3][3] - M[2][3] * M[3][2]) - M[2][1] * (M[1][2] * M[3][3] - M[1][3] * M[3][2]) + M[3][1] * (M[1][2] * M[2][3] - M[1][3] * M[2][2])) -
-		   M[1][0] * (M[0][1] * (M[2][2] * M[3][3] - M[2][3] * M[3][2]) - M[2][1] * (M[0][2] * M[3][3] - M[0][3] * M[3][2]) + M[3][1] * (M[0][2] * M[2][3] - M[0][3] * M[2][2])) +
-		   M[2][0] * (M[0][1] * (M[1][2] * M[3][3] - M[1][3] * M[3][2]) - M[1][1] * (M[0][2] * M[3][3] - M[0][3] * M[3][2]) + M[3][1] * (M[0][2] * M[1][3] - M[0][3] * M[1][2])) -
-		   M[3][0] * (M[0][1] * (M[1][2] * M[2][3] - M[1][3] * M[2][2]) - M[1][1] * (M[0][2] * M[2][3] - M[0][3] * M[2][2]) + M[2][1] * (M[0][2] * M[1][3] - M[0][3] * M[1][2]));
+	return M[0][0] *
+		(M[1][1] * (M[2][2] * M[3][3] - M[2][3] * M[3][2]) - M[2][1] * (M[1][2] * M[3][3] - M[1][3] * M[3][2]) +
+			M[3][1] * (M[1][2] * M[2][3] - M[1][3] * M[2][2])) -
+		M[1][0] *
+		(M[0][1] * (M[2][2] * M[3][3] - M[2][3] * M[3][2]) - M[2][1] * (M[0][2] * M[3][3] - M[0][3] * M[3][2]) +
+			M[3][1] * (M[0][2] * M[2][3] - M[0][3] * M[2][2])) +
+		M[2][0] *
+		(M[0][1] * (M[1][2] * M[3][3] - M[1][3] * M[3][2]) - M[1][1] * (M[0][2] * M[3][3] - M[0][3] * M[3][2]) +
+			M[3][1] * (M[0][2] * M[1][3] - M[0][3] * M[1][2])) -
+		M[3][0] *
+		(M[0][1] * (M[1][2] * M[2][3] - M[1][3] * M[2][2]) - M[1][1] * (M[0][2] * M[2][3] - M[0][3] * M[2][2]) +
+			M[2][1] * (M[0][2] * M[1][3] - M[0][3] * M[1][2]));
 }
 FMatrix FMatrix::Inverse() const
 {
@@ -441,22 +459,38 @@ FMatrix FMatrix::Inverse() const
 		Src[Index] = M[Index / 4][Index % 4];
 	}
 	double Inv[16];
-	Inv[0] = Src[5] * Src[10] * Src[15] - Src[5] * Src[11] * Src[14] - Src[9] * Src[6] * Src[15] + Src[9] * Src[7] * Src[14] + Src[13] * Src[6] * Src[11] - Src[13] * Src[7] * Src[10];
-	Inv[4] = -Src[4] * Src[10] * Src[15] + Src[4] * Src[11] * Src[14] + Src[8] * Src[6] * Src[15] - Src[8] * Src[7] * Src[14] - Src[12] * Src[6] * Src[11] + Src[12] * Src[7] * Src[10];
-	Inv[8] = Src[4] * Src[9] * Src[15] - Src[4] * Src[11] * Src[13] - Src[8] * Src[5] * Src[15] + Src[8] * Src[7] * Src[13] + Src[12] * Src[5] * Src[11] - Src[12] * Src[7] * Src[9];
-	Inv[12] = -Src[4] * Src[9] * Src[14] + Src[4] * Src[10] * Src[13] + Src[8] * Src[5] * Src[14] - Src[8] * Src[6] * Src[13] - Src[12] * Src[5] * Src[10] + Src[12] * Src[6] * Src[9];
-	Inv[1] = -Src[1] * Src[10] * Src[15] + Src[1] * Src[11] * Src[14] + Src[9] * Src[2] * Src[15] - Src[9] * Src[3] * Src[14] - Src[13] * Src[2] * Src[11] + Src[13] * Src[3] * Src[10];
-	Inv[5] = Src[0] * Src[10] * Src[15] - Src[0] * Src[11] * Src[14] - Src[8] * Src[2] * Src[15] + Src[8] * Src[3] * Src[14] + Src[12] * Src[2] * Src[11] - Src[12] * Src[3] * Src[10];
-	Inv[9] = -Src[0] * Src[9] * Src[15] + Src[0] * Src[11] * Src[13] + Src[8] * Src[1] * Src[15] - Src[8] * Src[3] * Src[13] - Src[12] * Src[1] * Src[11] + Src[12] * Src[3] * Src[9];
-	Inv[13] = Src[0] * Src[9] * Src[14] - Src[0] * Src[10] * Src[13] - Src[8] * Src[1] * Src[14] + Src[8] * Src[2] * Src[13] + Src[12] * Src[1] * Src[10] - Src[12] * Src[2] * Src[9];
-	Inv[2] = Src[1] * Src[6] * Src[15] - Src[1] * Src[7] * Src[14] - Src[5] * Src[2] * Src[15] + Src[5] * Src[3] * Src[14] + Src[13] * Src[2] * Src[7] - Src[13] * Src[3] * Src[6];
-	Inv[6] = -Src[0] * Src[6] * Src[15] + Src[0] * Src[7] * Src[14] + Src[4] * Src[2] * Src[15] - Src[4] * Src[3] * Src[14] - Src[12] * Src[2] * Src[7] + Src[12] * Src[3] * Src[6];
-	Inv[10] = Src[0] * Src[5] * Src[15] - Src[0] * Src[7] * Src[13] - Src[4] * Src[1] * Src[15] + Src[4] * Src[3] * Src[13] + Src[12] * Src[1] * Src[7] - Src[12] * Src[3] * Src[5];
-	Inv[14] = -Src[0] * Src[5] * Src[14] + Src[0] * Src[6] * Src[13] + Src[4] * Src[1] * Src[14] - Src[4] * Src[2] * Src[13] - Src[12] * Src[1] * Src[6] + Src[12] * Src[2] * Src[5];
-	Inv[3] = -Src[1] * Src[6] * Src[11] + Src[1] * Src[7] * Src[10] + Src[5] * Src[2] * Src[11] - Src[5] * Src[3] * Src[10] - Src[9] * Src[2] * Src[7] + Src[9] * Src[3] * Src[6];
-	Inv[7] = Src[0] * Src[6] * Src[11] - Src[0] * Src[7] * Src[10] - Src[4] * Src[2] * Src[11] + Src[4] * Src[3] * Src[10] + Src[8] * Src[2] * Src[7] - Src[8] * Src[3] * Src[6];
-	Inv[11] = -Src[0] * Src[5] * Src[11] + Src[0] * Src[7] * Src[9] + Src[4] * Src[1] * Src[11] - Src[4] * Src[3] * Src[9] - Src[8] * Src[1] * Src[7] + Src[8] * Src[3] * Src[5];
-	Inv[15] = Src[0] * Src[5] * Src[10] - Src[0] * Src[6] * Src[9] - Src[4] * Src[1] * Src[10] + Src[4] * Src[2] * Src[9] + Src[8] * Src[1] * Src[6] - Src[8] * Src[2] * Src[5];
+	Inv[0] = Src[5] * Src[10] * Src[15] - Src[5] * Src[11] * Src[14] - Src[9] * Src[6] * Src[15] + Src[9] * Src[7] * Src[14] + Src[13] * Src[6] * Src[11] -
+		Src[13] * Src[7] * Src[10];
+	Inv[4] = -Src[4] * Src[10] * Src[15] + Src[4] * Src[11] * Src[14] + Src[8] * Src[6] * Src[15] - Src[8] * Src[7] * Src[14] - Src[12] * Src[6] * Src[11] +
+		Src[12] * Src[7] * Src[10];
+	Inv[8] = Src[4] * Src[9] * Src[15] - Src[4] * Src[11] * Src[13] - Src[8] * Src[5] * Src[15] + Src[8] * Src[7] * Src[13] + Src[12] * Src[5] * Src[11] -
+		Src[12] * Src[7] * Src[9];
+	Inv[12] = -Src[4] * Src[9] * Src[14] + Src[4] * Src[10] * Src[13] + Src[8] * Src[5] * Src[14] - Src[8] * Src[6] * Src[13] - Src[12] * Src[5] * Src[10] +
+		Src[12] * Src[6] * Src[9];
+	Inv[1] = -Src[1] * Src[10] * Src[15] + Src[1] * Src[11] * Src[14] + Src[9] * Src[2] * Src[15] - Src[9] * Src[3] * Src[14] - Src[13] * Src[2] * Src[11] +
+		Src[13] * Src[3] * Src[10];
+	Inv[5] = Src[0] * Src[10] * Src[15] - Src[0] * Src[11] * Src[14] - Src[8] * Src[2] * Src[15] + Src[8] * Src[3] * Src[14] + Src[12] * Src[2] * Src[11] -
+		Src[12] * Src[3] * Src[10];
+	Inv[9] = -Src[0] * Src[9] * Src[15] + Src[0] * Src[11] * Src[13] + Src[8] * Src[1] * Src[15] - Src[8] * Src[3] * Src[13] - Src[12] * Src[1] * Src[11] +
+		Src[12] * Src[3] * Src[9];
+	Inv[13] = Src[0] * Src[9] * Src[14] - Src[0] * Src[10] * Src[13] - Src[8] * Src[1] * Src[14] + Src[8] * Src[2] * Src[13] + Src[12] * Src[1] * Src[10] -
+		Src[12] * Src[2] * Src[9];
+	Inv[2] = Src[1] * Src[6] * Src[15] - Src[1] * Src[7] * Src[14] - Src[5] * Src[2] * Src[15] + Src[5] * Src[3] * Src[14] + Src[13] * Src[2] * Src[7] -
+		Src[13] * Src[3] * Src[6];
+	Inv[6] = -Src[0] * Src[6] * Src[15] + Src[0] * Src[7] * Src[14] + Src[4] * Src[2] * Src[15] - Src[4] * Src[3] * Src[14] - Src[12] * Src[2] * Src[7] +
+		Src[12] * Src[3] * Src[6];
+	Inv[10] = Src[0] * Src[5] * Src[15] - Src[0] * Src[7] * Src[13] - Src[4] * Src[1] * Src[15] + Src[4] * Src[3] * Src[13] + Src[12] * Src[1] * Src[7] -
+		Src[12] * Src[3] * Src[5];
+	Inv[14] = -Src[0] * Src[5] * Src[14] + Src[0] * Src[6] * Src[13] + Src[4] * Src[1] * Src[14] - Src[4] * Src[2] * Src[13] - Src[12] * Src[1] * Src[6] +
+		Src[12] * Src[2] * Src[5];
+	Inv[3] = -Src[1] * Src[6] * Src[11] + Src[1] * Src[7] * Src[10] + Src[5] * Src[2] * Src[11] - Src[5] * Src[3] * Src[10] - Src[9] * Src[2] * Src[7] +
+		Src[9] * Src[3] * Src[6];
+	Inv[7] = Src[0] * Src[6] * Src[11] - Src[0] * Src[7] * Src[10] - Src[4] * Src[2] * Src[11] + Src[4] * Src[3] * Src[10] + Src[8] * Src[2] * Src[7] -
+		Src[8] * Src[3] * Src[6];
+	Inv[11] = -Src[0] * Src[5] * Src[11] + Src[0] * Src[7] * Src[9] + Src[4] * Src[1] * Src[11] - Src[4] * Src[3] * Src[9] - Src[8] * Src[1] * Src[7] +
+		Src[8] * Src[3] * Src[5];
+	Inv[15] = Src[0] * Src[5] * Src[10] - Src[0] * Src[6] * Src[9] - Src[4] * Src[1] * Src[10] + Src[4] * Src[2] * Src[9] + Src[8] * Src[1] * Src[6] -
+		Src[8] * Src[2] * Src[5];
 	const double Det = Src[0] * Inv[0] + Src[1] * Inv[4] + Src[2] * Inv[8] + Src[3] * Inv[12];
 	if (Det == 0.0 || Det != Det)
 	{
@@ -469,6 +503,7 @@ FMatrix FMatrix::Inverse() const
 	}
 	return Result;
 }
+// clang-format on
 FVector FMatrix::GetScaledAxis(int32 Axis) const
 {
 	check(Axis >= 0 && Axis < 3);
@@ -498,10 +533,22 @@ FRotationTranslationMatrix::FRotationTranslationMatrix(const FRotator& Rot, cons
 	FMath::SinCos(&SP, &CP, Rot.Pitch * DegToRad);
 	FMath::SinCos(&SY, &CY, Rot.Yaw * DegToRad);
 	FMath::SinCos(&SR, &CR, Rot.Roll * DegToRad);
-	M[0][0] = CP * CY; M[0][1] = CP * SY; M[0][2] = SP; M[0][3] = 0.f;
-	M[1][0] = SR * SP * CY - CR * SY; M[1][1] = SR * SP * SY + CR * CY; M[1][2] = -SR * CP; M[1][3] = 0.f;
-	M[2][0] = -(CR * SP * CY + SR * SY); M[2][1] = CY * SR - CR * SP * SY; M[2][2] = CR * CP; M[2][3] = 0.f;
-	M[3][0] = Origin.X; M[3][1] = Origin.Y; M[3][2] = Origin.Z; M[3][3] = 1.f;
+	M[0][0] = CP * CY;
+	M[0][1] = CP * SY;
+	M[0][2] = SP;
+	M[0][3] = 0.f;
+	M[1][0] = SR * SP * CY - CR * SY;
+	M[1][1] = SR * SP * SY + CR * CY;
+	M[1][2] = -SR * CP;
+	M[1][3] = 0.f;
+	M[2][0] = -(CR * SP * CY + SR * SY);
+	M[2][1] = CY * SR - CR * SP * SY;
+	M[2][2] = CR * CP;
+	M[2][3] = 0.f;
+	M[3][0] = Origin.X;
+	M[3][1] = Origin.Y;
+	M[3][2] = Origin.Z;
+	M[3][3] = 1.f;
 }
 
 namespace
@@ -608,10 +655,22 @@ FMatrix FTransform::ToMatrixNoScale() const
 	const float X2 = Rotation.X + Rotation.X, Y2 = Rotation.Y + Rotation.Y, Z2 = Rotation.Z + Rotation.Z;
 	const float XX2 = Rotation.X * X2, YY2 = Rotation.Y * Y2, ZZ2 = Rotation.Z * Z2;
 	const float XY2 = Rotation.X * Y2, WZ2 = Rotation.W * Z2, YZ2 = Rotation.Y * Z2, WX2 = Rotation.W * X2, XZ2 = Rotation.X * Z2, WY2 = Rotation.W * Y2;
-	Out.M[0][0] = 1.0f - (YY2 + ZZ2); Out.M[0][1] = XY2 + WZ2; Out.M[0][2] = XZ2 - WY2; Out.M[0][3] = 0.f;
-	Out.M[1][0] = XY2 - WZ2; Out.M[1][1] = 1.0f - (XX2 + ZZ2); Out.M[1][2] = YZ2 + WX2; Out.M[1][3] = 0.f;
-	Out.M[2][0] = XZ2 + WY2; Out.M[2][1] = YZ2 - WX2; Out.M[2][2] = 1.0f - (XX2 + YY2); Out.M[2][3] = 0.f;
-	Out.M[3][0] = Translation.X; Out.M[3][1] = Translation.Y; Out.M[3][2] = Translation.Z; Out.M[3][3] = 1.f;
+	Out.M[0][0] = 1.0f - (YY2 + ZZ2);
+	Out.M[0][1] = XY2 + WZ2;
+	Out.M[0][2] = XZ2 - WY2;
+	Out.M[0][3] = 0.f;
+	Out.M[1][0] = XY2 - WZ2;
+	Out.M[1][1] = 1.0f - (XX2 + ZZ2);
+	Out.M[1][2] = YZ2 + WX2;
+	Out.M[1][3] = 0.f;
+	Out.M[2][0] = XZ2 + WY2;
+	Out.M[2][1] = YZ2 - WX2;
+	Out.M[2][2] = 1.0f - (XX2 + YY2);
+	Out.M[2][3] = 0.f;
+	Out.M[3][0] = Translation.X;
+	Out.M[3][1] = Translation.Y;
+	Out.M[3][2] = Translation.Z;
+	Out.M[3][3] = 1.f;
 	return Out;
 }
 FMatrix FTransform::ToMatrixWithScale() const

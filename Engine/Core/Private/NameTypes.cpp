@@ -10,7 +10,7 @@ struct FNameTable
 	std::mutex Lock;
 	std::deque<std::u16string> DisplayStrings;
 	std::unordered_map<std::u16string, uint32> ByFolded; // lower-cased text -> comparison index
-	std::unordered_map<std::u16string, uint32> ByExact;  // exact text -> display index
+	std::unordered_map<std::u16string, uint32> ByExact; // exact text -> display index
 	std::deque<uint32> ComparisonOfDisplay;
 
 	FNameTable()

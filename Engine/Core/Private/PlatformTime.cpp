@@ -7,7 +7,4 @@ int64 FPlatformTime::SystemTimeTicks()
 	return static_cast<int64>(std::chrono::duration_cast<std::chrono::nanoseconds>(SinceEpoch).count() / 100);
 }
 
-double FPlatformTime::Seconds()
-{
-	return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double FPlatformTime::Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }

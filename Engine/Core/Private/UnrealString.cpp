@@ -177,14 +177,8 @@ int32 FString::Find(const FString& Sub, bool bIgnoreCase, int32 StartPosition) c
 	return ToLower().Find(Sub.ToLower(), false, StartPosition);
 }
 
-bool FString::StartsWith(const FString& Prefix, bool bIgnoreCase) const
-{
-	return Prefix.Len() <= Len() && Left(Prefix.Len()).Equals(Prefix, bIgnoreCase);
-}
-bool FString::EndsWith(const FString& Suffix, bool bIgnoreCase) const
-{
-	return Suffix.Len() <= Len() && Right(Suffix.Len()).Equals(Suffix, bIgnoreCase);
-}
+bool FString::StartsWith(const FString& Prefix, bool bIgnoreCase) const { return Prefix.Len() <= Len() && Left(Prefix.Len()).Equals(Prefix, bIgnoreCase); }
+bool FString::EndsWith(const FString& Suffix, bool bIgnoreCase) const { return Suffix.Len() <= Len() && Right(Suffix.Len()).Equals(Suffix, bIgnoreCase); }
 
 FString FString::ToLower() const
 {

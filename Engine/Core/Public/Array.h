@@ -281,9 +281,7 @@ private:
 
 template <typename T>
 struct TIsTArray : std::false_type
-{
-};
+{};
 template <typename T>
 struct TIsTArray<TArray<T>> : std::true_type
-{
-};
+{};

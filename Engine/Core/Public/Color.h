@@ -36,8 +36,22 @@ struct FLinearColor
 		const float Inv = 1.f / S;
 		return {R * Inv, G * Inv, B * Inv, A * Inv};
 	}
-	FLinearColor& operator+=(const FLinearColor& C) { R += C.R; G += C.G; B += C.B; A += C.A; return *this; }
-	FLinearColor& operator*=(float S) { R *= S; G *= S; B *= S; A *= S; return *this; }
+	FLinearColor& operator+=(const FLinearColor& C)
+	{
+		R += C.R;
+		G += C.G;
+		B += C.B;
+		A += C.A;
+		return *this;
+	}
+	FLinearColor& operator*=(float S)
+	{
+		R *= S;
+		G *= S;
+		B *= S;
+		A *= S;
+		return *this;
+	}
 	constexpr bool operator==(const FLinearColor& C) const { return R == C.R && G == C.G && B == C.B && A == C.A; }
 	constexpr bool operator!=(const FLinearColor& C) const { return !(*this == C); }
 	bool Equals(const FLinearColor& C, float Tolerance = KINDA_SMALL_NUMBER) const

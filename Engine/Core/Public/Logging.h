@@ -30,7 +30,8 @@ void SetPrintVerbosity(ELogVerbosity Verbosity);
 } // namespace KorvikLog
 
 #define DECLARE_LOG_CATEGORY_EXTERN(Name) extern FLogCategory Name
-#define DEFINE_LOG_CATEGORY(Name) FLogCategory Name{#Name}
+#define DEFINE_LOG_CATEGORY(Name)                                                                                                                              \
+	FLogCategory Name { #Name }
 #define UE_LOG(Category, Verbosity, Format, ...) ::KorvikLog::Write(Category, ELogVerbosity::Verbosity, Format, ##__VA_ARGS__)
 
 DECLARE_LOG_CATEGORY_EXTERN(LogTemp);

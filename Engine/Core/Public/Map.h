@@ -49,8 +49,7 @@ public:
 	// A copy is another map: it has an identity of its own.
 	TMap(const TMap& Other)
 		: Slots(Other.Slots), Buckets(Other.Buckets), BucketBits(Other.BucketBits), FirstFree(Other.FirstFree), NumElements(Other.NumElements)
-	{
-	}
+	{}
 	TMap& operator=(const TMap& Other)
 	{
 		if (this != &Other)
@@ -286,11 +285,7 @@ public:
 		auto& Key() const { return (**this).Key; }
 		auto& Value() const { return (**this).Value; }
 		int32 GetIndex() const { return Index; }
-		void RemoveCurrent()
-			requires(!bConst)
-		{
-			Map->RemoveSlot(Index);
-		}
+		void RemoveCurrent() requires(!bConst) { Map->RemoveSlot(Index); }
 
 	private:
 		void SkipFree()
@@ -481,9 +476,7 @@ private:
 
 template <typename T>
 struct TIsTMap : std::false_type
-{
-};
+{};
 template <typename K, typename V>
 struct TIsTMap<TMap<K, V>> : std::true_type
-{
-};
+{};

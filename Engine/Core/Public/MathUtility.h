@@ -20,23 +20,50 @@ struct FVector;
 struct FMath
 {
 	template <typename T>
-	static constexpr T Min(T A, T B) { return A <= B ? A : B; }
+	static constexpr T Min(T A, T B)
+	{
+		return A <= B ? A : B;
+	}
 	template <typename T>
-	static constexpr T Max(T A, T B) { return A >= B ? A : B; }
+	static constexpr T Max(T A, T B)
+	{
+		return A >= B ? A : B;
+	}
 	template <typename T>
-	static constexpr T Min3(T A, T B, T C) { return Min(Min(A, B), C); }
+	static constexpr T Min3(T A, T B, T C)
+	{
+		return Min(Min(A, B), C);
+	}
 	template <typename T>
-	static constexpr T Max3(T A, T B, T C) { return Max(Max(A, B), C); }
+	static constexpr T Max3(T A, T B, T C)
+	{
+		return Max(Max(A, B), C);
+	}
 	template <typename T>
-	static constexpr T Clamp(T X, T Lo, T Hi) { return X < Lo ? Lo : (X < Hi ? X : Hi); }
+	static constexpr T Clamp(T X, T Lo, T Hi)
+	{
+		return X < Lo ? Lo : (X < Hi ? X : Hi);
+	}
 	template <typename T>
-	static constexpr T Abs(T X) { return X >= T(0) ? X : -X; }
+	static constexpr T Abs(T X)
+	{
+		return X >= T(0) ? X : -X;
+	}
 	template <typename T>
-	static constexpr T Sign(T X) { return X > T(0) ? T(1) : (X < T(0) ? T(-1) : T(0)); }
+	static constexpr T Sign(T X)
+	{
+		return X > T(0) ? T(1) : (X < T(0) ? T(-1) : T(0));
+	}
 	template <typename T>
-	static constexpr T Square(T X) { return X * X; }
+	static constexpr T Square(T X)
+	{
+		return X * X;
+	}
 	template <typename T, typename U>
-	static constexpr T Lerp(const T& A, const T& B, const U& Alpha) { return static_cast<T>(A + Alpha * (B - A)); }
+	static constexpr T Lerp(const T& A, const T& B, const U& Alpha)
+	{
+		return static_cast<T>(A + Alpha * (B - A));
+	}
 
 	static float Sqrt(float X) { return std::sqrt(X); }
 	// The reciprocal square root that vector normalisation uses: a 12-bit estimate refined by two

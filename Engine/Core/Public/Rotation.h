@@ -20,7 +20,13 @@ struct FRotator
 	constexpr FRotator operator+(const FRotator& R) const { return {Pitch + R.Pitch, Yaw + R.Yaw, Roll + R.Roll}; }
 	constexpr FRotator operator-(const FRotator& R) const { return {Pitch - R.Pitch, Yaw - R.Yaw, Roll - R.Roll}; }
 	constexpr FRotator operator*(float S) const { return {Pitch * S, Yaw * S, Roll * S}; }
-	FRotator& operator+=(const FRotator& R) { Pitch += R.Pitch; Yaw += R.Yaw; Roll += R.Roll; return *this; }
+	FRotator& operator+=(const FRotator& R)
+	{
+		Pitch += R.Pitch;
+		Yaw += R.Yaw;
+		Roll += R.Roll;
+		return *this;
+	}
 	constexpr bool operator==(const FRotator& R) const { return Pitch == R.Pitch && Yaw == R.Yaw && Roll == R.Roll; }
 	constexpr bool operator!=(const FRotator& R) const { return !(*this == R); }
 	bool Equals(const FRotator& R, float Tolerance = KINDA_SMALL_NUMBER) const;
@@ -98,7 +104,12 @@ struct FMatrix
 	FVector GetOrigin() const { return {M[3][0], M[3][1], M[3][2]}; }
 	FVector GetScaledAxis(int32 Axis) const;
 	void SetAxis(int32 Axis, const FVector& V);
-	void SetOrigin(const FVector& V) { M[3][0] = V.X; M[3][1] = V.Y; M[3][2] = V.Z; }
+	void SetOrigin(const FVector& V)
+	{
+		M[3][0] = V.X;
+		M[3][1] = V.Y;
+		M[3][2] = V.Z;
+	}
 	FRotator Rotator() const;
 	FQuat ToQuat() const { return FQuat(*this); }
 };
@@ -139,9 +150,11 @@ struct FTransform
 	FTransform() = default;
 	explicit FTransform(const FVector& InTranslation) : Translation(InTranslation) {}
 	FTransform(const FQuat& InRotation, const FVector& InTranslation, const FVector& InScale = FVector(1.f, 1.f, 1.f))
-		: Rotation(InRotation), Translation(InTranslation), Scale3D(InScale) {}
+		: Rotation(InRotation), Translation(InTranslation), Scale3D(InScale)
+	{}
 	FTransform(const FRotator& InRotation, const FVector& InTranslation, const FVector& InScale = FVector(1.f, 1.f, 1.f))
-		: Rotation(InRotation), Translation(InTranslation), Scale3D(InScale) {}
+		: Rotation(InRotation), Translation(InTranslation), Scale3D(InScale)
+	{}
 	explicit FTransform(const FMatrix& Matrix);
 
 	FVector TransformPosition(const FVector& V) const { return Rotation.RotateVector(Scale3D * V) + Translation; }

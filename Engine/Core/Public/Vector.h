@@ -32,14 +32,40 @@ struct FVector
 	constexpr FVector operator+(float S) const { return {X + S, Y + S, Z + S}; }
 	constexpr FVector operator-(float S) const { return {X - S, Y - S, Z - S}; }
 	constexpr FVector operator-() const { return {-X, -Y, -Z}; }
-	FVector& operator+=(const FVector& V) { X += V.X; Y += V.Y; Z += V.Z; return *this; }
-	FVector& operator-=(const FVector& V) { X -= V.X; Y -= V.Y; Z -= V.Z; return *this; }
-	FVector& operator*=(const FVector& V) { X *= V.X; Y *= V.Y; Z *= V.Z; return *this; }
-	FVector& operator*=(float S) { X *= S; Y *= S; Z *= S; return *this; }
+	FVector& operator+=(const FVector& V)
+	{
+		X += V.X;
+		Y += V.Y;
+		Z += V.Z;
+		return *this;
+	}
+	FVector& operator-=(const FVector& V)
+	{
+		X -= V.X;
+		Y -= V.Y;
+		Z -= V.Z;
+		return *this;
+	}
+	FVector& operator*=(const FVector& V)
+	{
+		X *= V.X;
+		Y *= V.Y;
+		Z *= V.Z;
+		return *this;
+	}
+	FVector& operator*=(float S)
+	{
+		X *= S;
+		Y *= S;
+		Z *= S;
+		return *this;
+	}
 	FVector& operator/=(float S)
 	{
 		const float Inv = 1.f / S;
-		X *= Inv; Y *= Inv; Z *= Inv;
+		X *= Inv;
+		Y *= Inv;
+		Z *= Inv;
 		return *this;
 	}
 	// Dot and cross products, as the engine writes them.
@@ -88,7 +114,9 @@ struct FVector
 		if (SquareSum > Tolerance)
 		{
 			const float Scale = FMath::InvSqrt(SquareSum);
-			X *= Scale; Y *= Scale; Z *= Scale;
+			X *= Scale;
+			Y *= Scale;
+			Z *= Scale;
 			return true;
 		}
 		return false;
@@ -172,10 +200,30 @@ struct FVector2D
 	constexpr FVector2D operator+(float S) const { return {X + S, Y + S}; }
 	constexpr FVector2D operator-(float S) const { return {X - S, Y - S}; }
 	constexpr FVector2D operator-() const { return {-X, -Y}; }
-	FVector2D& operator+=(const FVector2D& V) { X += V.X; Y += V.Y; return *this; }
-	FVector2D& operator-=(const FVector2D& V) { X -= V.X; Y -= V.Y; return *this; }
-	FVector2D& operator*=(float S) { X *= S; Y *= S; return *this; }
-	FVector2D& operator*=(const FVector2D& V) { X *= V.X; Y *= V.Y; return *this; }
+	FVector2D& operator+=(const FVector2D& V)
+	{
+		X += V.X;
+		Y += V.Y;
+		return *this;
+	}
+	FVector2D& operator-=(const FVector2D& V)
+	{
+		X -= V.X;
+		Y -= V.Y;
+		return *this;
+	}
+	FVector2D& operator*=(float S)
+	{
+		X *= S;
+		Y *= S;
+		return *this;
+	}
+	FVector2D& operator*=(const FVector2D& V)
+	{
+		X *= V.X;
+		Y *= V.Y;
+		return *this;
+	}
 	constexpr float operator|(const FVector2D& V) const { return X * V.X + Y * V.Y; }
 	constexpr float operator^(const FVector2D& V) const { return X * V.Y - Y * V.X; }
 	constexpr bool operator==(const FVector2D& V) const { return X == V.X && Y == V.Y; }
@@ -191,7 +239,8 @@ struct FVector2D
 		if (SquareSum > Tolerance)
 		{
 			const float Scale = FMath::InvSqrt(SquareSum);
-			X *= Scale; Y *= Scale;
+			X *= Scale;
+			Y *= Scale;
 			return true;
 		}
 		return false;

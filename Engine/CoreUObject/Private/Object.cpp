@@ -455,9 +455,10 @@ KORVIK_STRUCT(FVector2D, "Vector2D", "/Script/CoreUObject", [](auto& B) { B.Fiel
 KORVIK_STRUCT(FIntPoint, "IntPoint", "/Script/CoreUObject", [](auto& B) { B.Field("X", &FIntPoint::X).Field("Y", &FIntPoint::Y); })
 KORVIK_STRUCT(FLinearColor, "LinearColor", "/Script/CoreUObject",
 	[](auto& B) { B.Field("R", &FLinearColor::R).Field("G", &FLinearColor::G).Field("B", &FLinearColor::B).Field("A", &FLinearColor::A); })
-KORVIK_STRUCT(FColor, "Color", "/Script/CoreUObject", [](auto& B) { B.Field("B", &FColor::B).Field("G", &FColor::G).Field("R", &FColor::R).Field("A", &FColor::A); })
-KORVIK_STRUCT(FRotator, "Rotator", "/Script/CoreUObject",
-	[](auto& B) { B.Field("Pitch", &FRotator::Pitch).Field("Yaw", &FRotator::Yaw).Field("Roll", &FRotator::Roll); })
+KORVIK_STRUCT(
+	FColor, "Color", "/Script/CoreUObject", [](auto& B) { B.Field("B", &FColor::B).Field("G", &FColor::G).Field("R", &FColor::R).Field("A", &FColor::A); })
+KORVIK_STRUCT(
+	FRotator, "Rotator", "/Script/CoreUObject", [](auto& B) { B.Field("Pitch", &FRotator::Pitch).Field("Yaw", &FRotator::Yaw).Field("Roll", &FRotator::Roll); })
 KORVIK_STRUCT(FQuat, "Quat", "/Script/CoreUObject", [](auto& B) { B.Field("X", &FQuat::X).Field("Y", &FQuat::Y).Field("Z", &FQuat::Z).Field("W", &FQuat::W); })
 KORVIK_STRUCT(FTransform, "Transform", "/Script/CoreUObject",
 	[](auto& B) { B.Field("Rotation", &FTransform::Rotation).Field("Translation", &FTransform::Translation).Field("Scale3D", &FTransform::Scale3D); })

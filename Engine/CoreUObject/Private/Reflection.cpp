@@ -331,7 +331,7 @@ UFunction* BuildFunction(UObject* Outer, UClass* OwnerClass, const char* Name, u
 	if (Declared.Num() != Params.Num())
 	{
 		FatalRegistrationError(FunctionName + FString(" declares ") + FString::FromInt(Declared.Num()) + FString(" parameters but its C++ signature has ") +
-							   FString::FromInt(Params.Num()));
+			FString::FromInt(Params.Num()));
 	}
 	UFunction* Function = new UFunction();
 	Function->InitObjectInternals(UFunction::StaticClass(), Outer, FName(Name), RF_Public);
@@ -360,7 +360,8 @@ UFunction* BuildFunction(UObject* Outer, UClass* OwnerClass, const char* Name, u
 		}
 		else if (Decl.bOutOnly)
 		{
-			FatalRegistrationError(FunctionName + FString(": parameter ") + Decl.Name + FString(" is declared [out] but is not a non-constant reference in C++"));
+			FatalRegistrationError(
+				FunctionName + FString(": parameter ") + Decl.Name + FString(" is declared [out] but is not a non-constant reference in C++"));
 		}
 		if (Sig.Passing == EParamPassing::ConstReference)
 		{
@@ -378,8 +379,8 @@ UFunction* BuildFunction(UObject* Outer, UClass* OwnerClass, const char* Name, u
 		}
 		if (NormaliseType(Expected) != NormaliseType(Decl.Type))
 		{
-			FatalRegistrationError(FunctionName + FString(": parameter ") + Decl.Name + FString(" is declared as '") + Decl.Type + FString("' but its C++ type is '") +
-								   Expected + FString("'"));
+			FatalRegistrationError(FunctionName + FString(": parameter ") + Decl.Name + FString(" is declared as '") + Decl.Type +
+				FString("' but its C++ type is '") + Expected + FString("'"));
 		}
 		Property->DefaultValueText = Decl.DefaultText;
 		bAnyDefault |= Decl.bHasDefault;

@@ -2,10 +2,7 @@
 
 void* FFrame::AllocateScratch(const FProperty* Type) { return Scratch.emplace_back(Type).GetData(); }
 
-bool FFrame::NextIsAddressable() const
-{
-	return Code && (*Code == EX_LocalVariable || *Code == EX_StructMemberContext || *Code == EX_ArrayGetByRef);
-}
+bool FFrame::NextIsAddressable() const { return Code && (*Code == EX_LocalVariable || *Code == EX_StructMemberContext || *Code == EX_ArrayGetByRef); }
 
 void FFrame::Step(UObject* Context, void* Result)
 {

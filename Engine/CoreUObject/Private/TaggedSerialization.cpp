@@ -9,7 +9,8 @@ namespace
 {
 bool IsScalarKind(EPropertyKind Kind)
 {
-	return Kind == EPropertyKind::Int || Kind == EPropertyKind::Float || Kind == EPropertyKind::Bool || Kind == EPropertyKind::Byte || Kind == EPropertyKind::Enum;
+	return Kind == EPropertyKind::Int || Kind == EPropertyKind::Float || Kind == EPropertyKind::Bool || Kind == EPropertyKind::Byte ||
+		Kind == EPropertyKind::Enum;
 }
 
 int64 ScalarSize(EPropertyKind Kind) { return (Kind == EPropertyKind::Int || Kind == EPropertyKind::Float) ? 4 : 1; }

@@ -139,8 +139,9 @@ void FGeomTools::Build2DPolysFromEdges(TArray<FUtilPoly2D>& OutPolys, const TArr
 		{
 			if (IsFinite2D(Segment.V0) && IsFinite2D(Segment.V1))
 			{
-				Largest = FMath::Max(Largest, static_cast<double>(FMath::Max(FMath::Max(FMath::Abs(Segment.V0.X), FMath::Abs(Segment.V0.Y)),
-					FMath::Max(FMath::Abs(Segment.V1.X), FMath::Abs(Segment.V1.Y)))));
+				Largest = FMath::Max(Largest,
+					static_cast<double>(FMath::Max(
+						FMath::Max(FMath::Abs(Segment.V0.X), FMath::Abs(Segment.V0.Y)), FMath::Max(FMath::Abs(Segment.V1.X), FMath::Abs(Segment.V1.Y)))));
 			}
 		}
 		Tol = FMath::Max(Largest * 0x1p-40, static_cast<double>(std::numeric_limits<float>::min()));

@@ -54,7 +54,8 @@ EPixelFormat FormatOf(ETextureRenderTargetFormat Format)
 
 // ---- resources ----
 
-FTextureRenderTargetResource::FTextureRenderTargetResource(int32 InSizeX, int32 InSizeY, EPixelFormat InFormat, bool bInLinearGamma, const FLinearColor& InClearColor)
+FTextureRenderTargetResource::FTextureRenderTargetResource(
+	int32 InSizeX, int32 InSizeY, EPixelFormat InFormat, bool bInLinearGamma, const FLinearColor& InClearColor)
 	: SizeX(InSizeX), SizeY(InSizeY), Format(InFormat), bLinearGamma(bInLinearGamma)
 {
 	Surface.Init(Quantize_RenderThread(InClearColor), SizeX * SizeY);
@@ -96,11 +97,13 @@ bool FRenderTarget::ReadLinearColorPixels(TArray<FLinearColor>& OutImageData, FR
 				FLinearColor Color = Surface[X + SurfaceSize.X * Y];
 				if (InFlags.CompressionMode == RCM_UNorm)
 				{
-					Color = FLinearColor(FMath::Clamp(Color.R, 0.f, 1.f), FMath::Clamp(Color.G, 0.f, 1.f), FMath::Clamp(Color.B, 0.f, 1.f), FMath::Clamp(Color.A, 0.f, 1.f));
+					Color = FLinearColor(
+						FMath::Clamp(Color.R, 0.f, 1.f), FMath::Clamp(Color.G, 0.f, 1.f), FMath::Clamp(Color.B, 0.f, 1.f), FMath::Clamp(Color.A, 0.f, 1.f));
 				}
 				else if (InFlags.CompressionMode == RCM_SNorm)
 				{
-					Color = FLinearColor(FMath::Clamp(Color.R, -1.f, 1.f), FMath::Clamp(Color.G, -1.f, 1.f), FMath::Clamp(Color.B, -1.f, 1.f), FMath::Clamp(Color.A, -1.f, 1.f));
+					Color = FLinearColor(
+						FMath::Clamp(Color.R, -1.f, 1.f), FMath::Clamp(Color.G, -1.f, 1.f), FMath::Clamp(Color.B, -1.f, 1.f), FMath::Clamp(Color.A, -1.f, 1.f));
 				}
 				if (InFlags.bLinearToGamma)
 				{
@@ -203,7 +206,8 @@ void UKismetRenderingLibrary::ClearRenderTarget2D(UObject* WorldContextObject, U
 	});
 }
 
-UTextureRenderTarget2D* UKismetRenderingLibrary::CreateRenderTarget2D(UObject* WorldContextObject, int32 Width, int32 Height, ETextureRenderTargetFormat Format, FLinearColor ClearColor)
+UTextureRenderTarget2D* UKismetRenderingLibrary::CreateRenderTarget2D(
+	UObject* WorldContextObject, int32 Width, int32 Height, ETextureRenderTargetFormat Format, FLinearColor ClearColor)
 {
 	if (Width <= 0 || Height <= 0)
 	{
@@ -216,5 +220,7 @@ UTextureRenderTarget2D* UKismetRenderingLibrary::CreateRenderTarget2D(UObject* W
 	return Target;
 }
 
-KORVIK_FUNCTION(UKismetRenderingLibrary, DrawMaterialToRenderTarget, 0, "UObject* WorldContextObject, UTextureRenderTarget2D* TextureRenderTarget, UMaterialInterface* Material")
-KORVIK_FUNCTION(UKismetRenderingLibrary, ClearRenderTarget2D, 0, "UObject* WorldContextObject, UTextureRenderTarget2D* TextureRenderTarget, FLinearColor ClearColor")
+KORVIK_FUNCTION(UKismetRenderingLibrary, DrawMaterialToRenderTarget, 0,
+	"UObject* WorldContextObject, UTextureRenderTarget2D* TextureRenderTarget, UMaterialInterface* Material")
+KORVIK_FUNCTION(
+	UKismetRenderingLibrary, ClearRenderTarget2D, 0, "UObject* WorldContextObject, UTextureRenderTarget2D* TextureRenderTarget, FLinearColor ClearColor")

@@ -234,7 +234,7 @@ private:
 	mutable std::mutex Lock;
 	std::mutex ShutdownLock;
 	std::once_flag FirstUse;
-	std::condition_variable Wake;         // workers: a task was queued, or the graph stops
+	std::condition_variable Wake; // workers: a task was queued, or the graph stops
 	std::condition_variable StateChanged; // waiters: a task finished or a game-thread task was queued
 	std::deque<FTask> WorkerQueue;
 	std::deque<FTask> GameQueue;

@@ -7,17 +7,10 @@ namespace Geometry
 {
 
 FDynamicMesh3::FDynamicMesh3(bool bWantVertexNormals, bool bWantVertexColors, bool bWantVertexUVs, bool bWantTriangleGroups)
-	: bHasVertexNormals(bWantVertexNormals)
-	, bHasVertexColors(bWantVertexColors)
-	, bHasVertexUVs(bWantVertexUVs)
-	, bHasTriangleGroups(bWantTriangleGroups)
-{
-}
+	: bHasVertexNormals(bWantVertexNormals), bHasVertexColors(bWantVertexColors), bHasVertexUVs(bWantVertexUVs), bHasTriangleGroups(bWantTriangleGroups)
+{}
 
-FDynamicMesh3::FDynamicMesh3(const FDynamicMesh3& Other)
-{
-	*this = Other;
-}
+FDynamicMesh3::FDynamicMesh3(const FDynamicMesh3& Other) { *this = Other; }
 
 FDynamicMesh3& FDynamicMesh3::operator=(const FDynamicMesh3& Other)
 {
@@ -89,18 +82,24 @@ int FDynamicMesh3::AppendVertex(const FVector3d& Position)
 		Positions.push_back(Position);
 		VertexFirstEdge.push_back(InvalidID);
 		VertexEdgeCounts.push_back(0);
-		if (bHasVertexNormals) VertexNormals.push_back(DefaultNormal());
-		if (bHasVertexColors) VertexColors.push_back(DefaultColor());
-		if (bHasVertexUVs) VertexUVs.push_back(DefaultUV());
+		if (bHasVertexNormals)
+			VertexNormals.push_back(DefaultNormal());
+		if (bHasVertexColors)
+			VertexColors.push_back(DefaultColor());
+		if (bHasVertexUVs)
+			VertexUVs.push_back(DefaultUV());
 	}
 	else
 	{
 		Positions[ID] = Position;
 		VertexFirstEdge[ID] = InvalidID;
 		VertexEdgeCounts[ID] = 0;
-		if (bHasVertexNormals) VertexNormals[ID] = DefaultNormal();
-		if (bHasVertexColors) VertexColors[ID] = DefaultColor();
-		if (bHasVertexUVs) VertexUVs[ID] = DefaultUV();
+		if (bHasVertexNormals)
+			VertexNormals[ID] = DefaultNormal();
+		if (bHasVertexColors)
+			VertexColors[ID] = DefaultColor();
+		if (bHasVertexUVs)
+			VertexUVs[ID] = DefaultUV();
 	}
 	++VertexCountValue;
 	return ID;
@@ -131,10 +130,7 @@ EMeshResult FDynamicMesh3::RemoveVertex(int VertexID, bool bRemoveTriangles)
 	return EMeshResult::Ok;
 }
 
-int& FDynamicMesh3::NextEdgeOf(int EdgeID, int VertexID)
-{
-	return Edges[EdgeID].Vert.A == VertexID ? EdgeNext[EdgeID].A : EdgeNext[EdgeID].B;
-}
+int& FDynamicMesh3::NextEdgeOf(int EdgeID, int VertexID) { return Edges[EdgeID].Vert.A == VertexID ? EdgeNext[EdgeID].A : EdgeNext[EdgeID].B; }
 
 void FDynamicMesh3::LinkEdgeToVertex(int EdgeID, int VertexID)
 {
@@ -255,12 +251,14 @@ int FDynamicMesh3::AppendTriangle(int A, int B, int C, int GroupID)
 	{
 		Triangles.push_back(FIndex3i(A, B, C));
 		TriangleEdges.push_back(FIndex3i::Invalid());
-		if (bHasTriangleGroups) TriangleGroups.push_back(GroupID);
+		if (bHasTriangleGroups)
+			TriangleGroups.push_back(GroupID);
 	}
 	else
 	{
 		Triangles[ID] = FIndex3i(A, B, C);
-		if (bHasTriangleGroups) TriangleGroups[ID] = GroupID;
+		if (bHasTriangleGroups)
+			TriangleGroups[ID] = GroupID;
 	}
 	if (bHasTriangleGroups)
 	{
@@ -470,8 +468,7 @@ EMeshResult FDynamicMesh3::ReverseTriOrientation(int TriangleID)
 	std::swap(TriEdges.B, TriEdges.C);
 	if (AttributeSet)
 	{
-		const auto SwapFirstTwo = [TriangleID](auto* Overlay)
-		{
+		const auto SwapFirstTwo = [TriangleID](auto* Overlay) {
 			FIndex3i Elements = Overlay->GetTriangle(TriangleID);
 			if (Elements.A >= 0)
 			{
@@ -630,19 +627,22 @@ FVector2f FDynamicMesh3::GetVertexUV(int VertexID) const
 void FDynamicMesh3::SetVertexNormal(int VertexID, const FVector3f& Normal)
 {
 	GEOMETRY_CHECK(IsVertex(VertexID));
-	if (bHasVertexNormals) VertexNormals[VertexID] = Normal;
+	if (bHasVertexNormals)
+		VertexNormals[VertexID] = Normal;
 }
 
 void FDynamicMesh3::SetVertexColor(int VertexID, const FVector3f& Color)
 {
 	GEOMETRY_CHECK(IsVertex(VertexID));
-	if (bHasVertexColors) VertexColors[VertexID] = Color;
+	if (bHasVertexColors)
+		VertexColors[VertexID] = Color;
 }
 
 void FDynamicMesh3::SetVertexUV(int VertexID, const FVector2f& UV)
 {
 	GEOMETRY_CHECK(IsVertex(VertexID));
-	if (bHasVertexUVs) VertexUVs[VertexID] = UV;
+	if (bHasVertexUVs)
+		VertexUVs[VertexID] = UV;
 }
 
 void FDynamicMesh3::EnableTriangleGroups(int InitialGroup)

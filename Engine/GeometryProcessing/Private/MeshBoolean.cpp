@@ -102,10 +102,7 @@ FWorkMesh MakeWorkMesh(const FDynamicMesh3* Mesh, const FTransform3d& Transform)
 	return Work;
 }
 
-bool LexicographicLess(const FVector3d& A, const FVector3d& B)
-{
-	return A.X < B.X || (A.X == B.X && (A.Y < B.Y || (A.Y == B.Y && A.Z < B.Z)));
-}
+bool LexicographicLess(const FVector3d& A, const FVector3d& B) { return A.X < B.X || (A.X == B.X && (A.Y < B.Y || (A.Y == B.Y && A.Z < B.Z))); }
 
 // Vertices at exactly one position become the lowest-numbered of them.
 void MergeEqualPositions(FWorkMesh& Work)
@@ -116,8 +113,7 @@ void MergeEqualPositions(FWorkMesh& Work)
 	{
 		Order[i] = i;
 	}
-	std::sort(Order.begin(), Order.end(), [&Work](int L, int R)
-	{
+	std::sort(Order.begin(), Order.end(), [&Work](int L, int R) {
 		const FVector3d& A = Work.Positions[L];
 		const FVector3d& B = Work.Positions[R];
 		return LexicographicLess(A, B) || (A == B && L < R);
@@ -228,8 +224,7 @@ void ParallelFor(size_t Count, FBody&& Body)
 #if defined(CGAL_LINKED_WITH_TBB)
 	if (Count >= 256)
 	{
-		tbb::parallel_for(tbb::blocked_range<size_t>(0, Count, 64), [&Body](const tbb::blocked_range<size_t>& Range)
-		{
+		tbb::parallel_for(tbb::blocked_range<size_t>(0, Count, 64), [&Body](const tbb::blocked_range<size_t>& Range) {
 			for (size_t i = Range.begin(); i != Range.end(); ++i)
 			{
 				Body(i);
@@ -293,11 +288,9 @@ const char* BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
 	{
 		return "it is not manifold (surfaces meeting at a single vertex)";
 	}
-	const auto HasDegenerateFace = [&Out]()
-	{
+	const auto HasDegenerateFace = [&Out]() {
 		std::atomic<bool> bFound = false;
-		ParallelFor(Out.Mesh.num_faces(), [&](size_t i)
-		{
+		ParallelFor(Out.Mesh.num_faces(), [&](size_t i) {
 			const FFaceIndex F(static_cast<FSurfaceMesh::size_type>(i));
 			if (!bFound.load(std::memory_order_relaxed) && !Out.Mesh.is_removed(F) && PMP::is_degenerate_triangle_face(F, Out.Mesh))
 			{
@@ -364,10 +357,7 @@ struct FOriginVisitor : public PMP::Corefinement::Default_visitor<FSurfaceMesh>
 	FCutMesh* Second = nullptr;
 	std::shared_ptr<int> PendingOrigin = std::make_shared<int>(-1);
 
-	FSurfaceMesh::Property_map<FFaceIndex, int>& OriginOf(FSurfaceMesh& Mesh) const
-	{
-		return &Mesh == &First->Mesh ? First->Origin : Second->Origin;
-	}
+	FSurfaceMesh::Property_map<FFaceIndex, int>& OriginOf(FSurfaceMesh& Mesh) const { return &Mesh == &First->Mesh ? First->Origin : Second->Origin; }
 	void before_subface_creations(FFaceIndex OldFace, FSurfaceMesh& Mesh) { *PendingOrigin = OriginOf(Mesh)[OldFace]; }
 	void after_subface_created(FFaceIndex NewFace, FSurfaceMesh& Mesh) { OriginOf(Mesh)[NewFace] = *PendingOrigin; }
 };
@@ -376,7 +366,7 @@ enum class ESide
 {
 	Outside,
 	Inside,
-	OnSameOrientation,     // on the other surface, facing the same way
+	OnSameOrientation, // on the other surface, facing the same way
 	OnOppositeOrientation, // on the other surface, facing the other way
 };
 
@@ -393,8 +383,7 @@ public:
 		{
 			Uncut = Cut.Mesh;
 			CutMesh = &Uncut;
-			Building = std::async(std::launch::async, [this]
-			{
+			Building = std::async(std::launch::async, [this] {
 				Side = std::make_unique<CGAL::Side_of_triangle_mesh<FSurfaceMesh, FKernel>>(Uncut);
 				(void)(*Side)(Uncut.point(*Uncut.vertices().begin())); // the first query builds the tree
 			});
@@ -428,8 +417,10 @@ public:
 		if (Side)
 		{
 			const CGAL::Bounded_side Result = (*Side)(ToPoint(P));
-			if (Result == CGAL::ON_BOUNDED_SIDE) return ESide::Inside;
-			if (Result == CGAL::ON_UNBOUNDED_SIDE) return ESide::Outside;
+			if (Result == CGAL::ON_BOUNDED_SIDE)
+				return ESide::Inside;
+			if (Result == CGAL::ON_UNBOUNDED_SIDE)
+				return ESide::Outside;
 			return OnSurfaceSide(P, Normal);
 		}
 		return Winding.WindingNumber(P) > Threshold ? ESide::Inside : ESide::Outside;
@@ -440,8 +431,7 @@ private:
 	{
 		using FPrimitive = CGAL::AABB_face_graph_triangle_primitive<FSurfaceMesh>;
 		using FTree = CGAL::AABB_tree<CGAL::AABB_traits<FKernel, FPrimitive>>;
-		std::call_once(TreeBuilt, [this]
-		{
+		std::call_once(TreeBuilt, [this] {
 			Tree = std::make_unique<FTree>(faces(*CutMesh).first, faces(*CutMesh).second, *CutMesh);
 			Tree->accelerate_distance_queries();
 		});
@@ -477,17 +467,21 @@ struct FKeepRule
 	bool bInside = false;
 	bool bOnSameOrientation = false;
 	bool bOnOppositeOrientation = false;
-	bool bReverse = false;          // kept pieces face the other way (the second mesh of a difference)
+	bool bReverse = false; // kept pieces face the other way (the second mesh of a difference)
 	bool bTagInsteadOfDrop = false; // pieces not kept stay, in a new triangle group
 
 	bool Keeps(ESide Side) const
 	{
 		switch (Side)
 		{
-		case ESide::Outside: return bOutside;
-		case ESide::Inside: return bInside;
-		case ESide::OnSameOrientation: return bOnSameOrientation;
-		case ESide::OnOppositeOrientation: return bOnOppositeOrientation;
+		case ESide::Outside:
+			return bOutside;
+		case ESide::Inside:
+			return bInside;
+		case ESide::OnSameOrientation:
+			return bOnSameOrientation;
+		case ESide::OnOppositeOrientation:
+			return bOnOppositeOrientation;
 		}
 		return false;
 	}
@@ -501,11 +495,16 @@ FKeepRule FirstMeshKeepRule(FMeshBoolean::EBooleanOp Op)
 	using EOp = FMeshBoolean::EBooleanOp;
 	switch (Op)
 	{
-	case EOp::Union: return {.bOutside = true, .bOnSameOrientation = true};
-	case EOp::Intersect: return {.bInside = true, .bOnSameOrientation = true};
-	case EOp::Difference: return {.bOutside = true, .bOnOppositeOrientation = true};
-	case EOp::TrimInside: return {.bOutside = true, .bOnSameOrientation = true, .bOnOppositeOrientation = true};
-	case EOp::TrimOutside: return {.bInside = true, .bOnSameOrientation = true, .bOnOppositeOrientation = true};
+	case EOp::Union:
+		return {.bOutside = true, .bOnSameOrientation = true};
+	case EOp::Intersect:
+		return {.bInside = true, .bOnSameOrientation = true};
+	case EOp::Difference:
+		return {.bOutside = true, .bOnOppositeOrientation = true};
+	case EOp::TrimInside:
+		return {.bOutside = true, .bOnSameOrientation = true, .bOnOppositeOrientation = true};
+	case EOp::TrimOutside:
+		return {.bInside = true, .bOnSameOrientation = true, .bOnOppositeOrientation = true};
 	case EOp::NewGroupInside: // the pieces inside are those the rule does not keep, and get tagged
 		return {.bOutside = true, .bOnSameOrientation = true, .bOnOppositeOrientation = true, .bTagInsteadOfDrop = true};
 	case EOp::NewGroupOutside:
@@ -520,15 +519,19 @@ FKeepRule SecondMeshKeepRule(FMeshBoolean::EBooleanOp Op)
 	using EOp = FMeshBoolean::EBooleanOp;
 	switch (Op)
 	{
-	case EOp::Union: return {.bOutside = true};
-	case EOp::Intersect: return {.bInside = true};
-	case EOp::Difference: return {.bInside = true, .bReverse = true};
-	default: return {};
+	case EOp::Union:
+		return {.bOutside = true};
+	case EOp::Intersect:
+		return {.bInside = true};
+	case EOp::Difference:
+		return {.bInside = true, .bReverse = true};
+	default:
+		return {};
 	}
 }
 
-void AddPiece(std::vector<FPiece>& Pieces, const FVector3d& A, const FVector3d& B, const FVector3d& C, int Source, int Origin,
-	const FKeepRule& Rule, ESide Side)
+void AddPiece(
+	std::vector<FPiece>& Pieces, const FVector3d& A, const FVector3d& B, const FVector3d& C, int Source, int Origin, const FKeepRule& Rule, ESide Side)
 {
 	const bool bKeep = Rule.Keeps(Side);
 	if (!bKeep && !Rule.bTagInsteadOfDrop)
@@ -548,8 +551,8 @@ void AddPiece(std::vector<FPiece>& Pieces, const FVector3d& A, const FVector3d& 
 
 // Pieces of a cut mesh: faces grouped into patches bounded by the intersection curves, one
 // classification per patch at its largest face.
-void CollectCutPieces(FCutMesh& Cut, FSurfaceMesh::Property_map<FEdgeIndex, bool>& Constrained,
-	FSurfaceMesh::Property_map<FFaceIndex, std::size_t>& PatchOf, int Source, const FKeepRule& Rule, FSideTest& Other, std::vector<FPiece>& Pieces)
+void CollectCutPieces(FCutMesh& Cut, FSurfaceMesh::Property_map<FEdgeIndex, bool>& Constrained, FSurfaceMesh::Property_map<FFaceIndex, std::size_t>& PatchOf,
+	int Source, const FKeepRule& Rule, FSideTest& Other, std::vector<FPiece>& Pieces)
 {
 	const std::size_t NumPatches = PMP::connected_components(Cut.Mesh, PatchOf, PMP::parameters::edge_is_constrained_map(Constrained));
 	std::vector<double> BestArea(NumPatches, -1.0);
@@ -564,8 +567,7 @@ void CollectCutPieces(FCutMesh& Cut, FSurfaceMesh::Property_map<FEdgeIndex, bool
 		}
 	}
 	std::vector<ESide> PatchSide(NumPatches, ESide::Outside);
-	ParallelFor(NumPatches, [&](std::size_t Patch)
-	{
+	ParallelFor(NumPatches, [&](std::size_t Patch) {
 		if (BestArea[Patch] < 0)
 		{
 			return;
@@ -588,14 +590,12 @@ void CollectCutPieces(FCutMesh& Cut, FSurfaceMesh::Property_map<FEdgeIndex, bool
 void CollectWholePieces(const FWorkMesh& Work, int Source, const FKeepRule& Rule, FSideTest& Other, std::vector<FPiece>& Pieces)
 {
 	// A degenerate triangle has no side and adds nothing.
-	const auto AreaVectorOf = [&Work](size_t i)
-	{
+	const auto AreaVectorOf = [&Work](size_t i) {
 		const FIndex3i& T = Work.Triangles[i];
 		return (Work.Positions[T.B] - Work.Positions[T.A]).Cross(Work.Positions[T.C] - Work.Positions[T.A]);
 	};
 	std::vector<ESide> Sides(Work.Triangles.size(), ESide::Outside);
-	ParallelFor(Work.Triangles.size(), [&](size_t i)
-	{
+	ParallelFor(Work.Triangles.size(), [&](size_t i) {
 		const FVector3d AreaVector = AreaVectorOf(i);
 		if (AreaVector.SquaredLength() > 0)
 		{
@@ -641,13 +641,12 @@ FVertexValues InterpolateValues(const FWorkMesh& Work, int Origin, const FVector
 		const double Sum = WA + WB + WC;
 		if (Sum > 0)
 		{
-			WA /= Sum; WB /= Sum; WC /= Sum;
+			WA /= Sum;
+			WB /= Sum;
+			WC /= Sum;
 		}
 	}
-	const auto Mix3 = [&](const std::vector<FVector3f>& V)
-	{
-		return FVector3f(FVector3d(V[T.A]) * WA + FVector3d(V[T.B]) * WB + FVector3d(V[T.C]) * WC);
-	};
+	const auto Mix3 = [&](const std::vector<FVector3f>& V) { return FVector3f(FVector3d(V[T.A]) * WA + FVector3d(V[T.B]) * WB + FVector3d(V[T.C]) * WC); };
 	FVertexValues Values;
 	Values.Normal = Mix3(Work.Normals);
 	Values.Normal.Normalize();
@@ -680,8 +679,7 @@ FMergedMesh MergePieces(const std::vector<FPiece>& Pieces, const FWorkMesh* Work
 	FMergedMesh Merged;
 	const size_t NumCorners = Pieces.size() * 3;
 	const auto PositionOf = [&Pieces](size_t Corner) -> const FVector3d& { return Pieces[Corner / 3].P[Corner % 3]; };
-	const auto HashOf = [](const FVector3d& P)
-	{
+	const auto HashOf = [](const FVector3d& P) {
 		uint64_t Hash = 0x9E3779B97F4A7C15ull;
 		for (int Axis = 0; Axis < 3; ++Axis)
 		{
@@ -699,7 +697,7 @@ FMergedMesh MergePieces(const std::vector<FPiece>& Pieces, const FWorkMesh* Work
 		NumSlots *= 2;
 	}
 	std::vector<unsigned int> Slots(NumSlots, ~0u); // first corner of each distinct position
-	std::vector<unsigned int> Distinct;                // first corners, in corner order
+	std::vector<unsigned int> Distinct; // first corners, in corner order
 	std::vector<unsigned int> CornerDistinct(NumCorners);
 	for (size_t Corner = 0; Corner < NumCorners; ++Corner)
 	{
@@ -721,8 +719,7 @@ FMergedMesh MergePieces(const std::vector<FPiece>& Pieces, const FWorkMesh* Work
 	{
 		Order[i] = static_cast<unsigned int>(i);
 	}
-	std::sort(Order.begin(), Order.end(),
-		[&](unsigned int L, unsigned int R) { return LexicographicLess(PositionOf(Distinct[L]), PositionOf(Distinct[R])); });
+	std::sort(Order.begin(), Order.end(), [&](unsigned int L, unsigned int R) { return LexicographicLess(PositionOf(Distinct[L]), PositionOf(Distinct[R])); });
 	std::vector<int> VertexOfDistinct(Distinct.size());
 	Merged.Positions.reserve(Distinct.size());
 	Merged.Values.reserve(Distinct.size());
@@ -847,7 +844,8 @@ void SnapCleanup(FMergedMesh& Merged, double Tolerance)
 		NewIndex[static_cast<std::size_t>(V)] = static_cast<int>(Clean.Positions.size());
 		Clean.Positions.push_back(ToVector(Mesh.point(V)));
 		const int Source = ValueOf[V];
-		Clean.Values.push_back(Source >= 0 ? Merged.Values[Source] : FVertexValues{FDynamicMesh3::DefaultNormal(), FDynamicMesh3::DefaultColor(), FDynamicMesh3::DefaultUV()});
+		Clean.Values.push_back(
+			Source >= 0 ? Merged.Values[Source] : FVertexValues{FDynamicMesh3::DefaultNormal(), FDynamicMesh3::DefaultColor(), FDynamicMesh3::DefaultUV()});
 	}
 	for (FFaceIndex F : Mesh.faces())
 	{
@@ -906,8 +904,7 @@ bool HaveSameFaces(const FSurfaceMesh& A, const FSurfaceMesh& B)
 		return false;
 	}
 	using FKey = std::array<FVector3d, 3>;
-	const auto Keys = [](const FSurfaceMesh& Mesh)
-	{
+	const auto Keys = [](const FSurfaceMesh& Mesh) {
 		std::vector<FKey> Out;
 		Out.reserve(Mesh.number_of_faces());
 		for (FFaceIndex F : Mesh.faces())
@@ -917,8 +914,7 @@ bool HaveSameFaces(const FSurfaceMesh& A, const FSurfaceMesh& B)
 			std::sort(Key.begin(), Key.end(), LexicographicLess);
 			Out.push_back(Key);
 		}
-		const auto KeyLess = [](const FKey& L, const FKey& R)
-		{
+		const auto KeyLess = [](const FKey& L, const FKey& R) {
 			for (int K = 0; K < 3; ++K)
 			{
 				if (L[K] != R[K])
@@ -936,13 +932,15 @@ bool HaveSameFaces(const FSurfaceMesh& A, const FSurfaceMesh& B)
 
 // Cuts both meshes along their intersection curves, marking the curves as constrained edges.
 // Returns false (with the meshes rebuilt uncut and unusable) when the cut fails.
-bool CutAlongIntersection(FWorkMesh& WorkA, FWorkMesh& WorkB, FCutMesh& CutA, FCutMesh& CutB,
-	FSurfaceMesh::Property_map<FEdgeIndex, bool>& ConstrainedA, FSurfaceMesh::Property_map<FEdgeIndex, bool>& ConstrainedB, std::string& Problem)
+bool CutAlongIntersection(FWorkMesh& WorkA, FWorkMesh& WorkB, FCutMesh& CutA, FCutMesh& CutB, FSurfaceMesh::Property_map<FEdgeIndex, bool>& ConstrainedA,
+	FSurfaceMesh::Property_map<FEdgeIndex, bool>& ConstrainedB, std::string& Problem)
 {
 	if (HaveSameFaces(CutA.Mesh, CutB.Mesh))
 	{
-		for (FEdgeIndex E : CutA.Mesh.edges()) ConstrainedA[E] = true;
-		for (FEdgeIndex E : CutB.Mesh.edges()) ConstrainedB[E] = true;
+		for (FEdgeIndex E : CutA.Mesh.edges())
+			ConstrainedA[E] = true;
+		for (FEdgeIndex E : CutB.Mesh.edges())
+			ConstrainedB[E] = true;
 		return true;
 	}
 	try
@@ -1051,8 +1049,7 @@ bool FMeshBoolean::Compute()
 		auto ConstrainedB = CutB.Mesh.add_property_map<FEdgeIndex, bool>("e:constrained", false).first;
 		// The side tests get ready beside the cut; the pieces of B are classified against A.
 		std::unique_ptr<FSideTest> SideOfA, SideOfB;
-		const auto StartSideTests = [&]
-		{
+		const auto StartSideTests = [&] {
 			SideOfA = RuleB.KeepsAnything() ? std::make_unique<FSideTest>(WorkA, CutA, Threshold) : nullptr;
 			SideOfB = RuleA.KeepsAnything() ? std::make_unique<FSideTest>(WorkB, CutB, Threshold) : nullptr;
 		};
@@ -1069,8 +1066,7 @@ bool FMeshBoolean::Compute()
 		// Keep the pieces of each mesh by the side of the other they lie on, side by side.
 		auto PatchOfA = CutA.Mesh.add_property_map<FFaceIndex, std::size_t>("f:patch", 0).first;
 		auto PatchOfB = CutB.Mesh.add_property_map<FFaceIndex, std::size_t>("f:patch", 0).first;
-		auto KeptOfB = std::async(std::launch::async,
-			[&] { return KeptPieces(bCut, CutB, WorkB, ConstrainedB, PatchOfB, 1, RuleB, SideOfA.get()); });
+		auto KeptOfB = std::async(std::launch::async, [&] { return KeptPieces(bCut, CutB, WorkB, ConstrainedB, PatchOfB, 1, RuleB, SideOfA.get()); });
 		std::vector<FPiece> Pieces = KeptPieces(bCut, CutA, WorkA, ConstrainedA, PatchOfA, 0, RuleA, SideOfB.get());
 		const std::vector<FPiece> PiecesOfB = KeptOfB.get();
 		Pieces.insert(Pieces.end(), PiecesOfB.begin(), PiecesOfB.end());

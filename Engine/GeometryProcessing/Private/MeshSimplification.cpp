@@ -17,10 +17,10 @@ namespace
 // The mesh as compact index arrays, the form both simplifiers work on.
 struct FCompactMesh
 {
-	std::vector<int> VertexIDs;  // compact index -> vertex id of the mesh
+	std::vector<int> VertexIDs; // compact index -> vertex id of the mesh
 	std::vector<FVector3d> Positions;
 	std::vector<unsigned int> Indices; // three per triangle
-	std::vector<int> Groups;           // per triangle
+	std::vector<int> Groups; // per triangle
 };
 
 // Each index names the first vertex at its exact position (compared as doubles, so nothing that
@@ -32,8 +32,7 @@ void MergeCoincident(const std::vector<FVector3d>& Positions, std::vector<unsign
 		return;
 	}
 	std::vector<unsigned int> Shadow(Indices.size());
-	meshopt_generateShadowIndexBuffer(Shadow.data(), Indices.data(), Indices.size(), Positions.data(), Positions.size(), sizeof(FVector3d),
-		sizeof(FVector3d));
+	meshopt_generateShadowIndexBuffer(Shadow.data(), Indices.data(), Indices.size(), Positions.data(), Positions.size(), sizeof(FVector3d), sizeof(FVector3d));
 	Indices.swap(Shadow);
 }
 
@@ -90,14 +89,13 @@ std::vector<float> MakeFloatPositions(const std::vector<FVector3d>& Positions)
 }
 
 // Replaces the mesh's triangles by the given ones (compact indices), drops vertices left unused.
-void WriteTriangles(FDynamicMesh3& Mesh, const FCompactMesh& Compact, const unsigned int* Indices, size_t IndexCount,
-	const std::vector<int>& Groups)
+void WriteTriangles(FDynamicMesh3& Mesh, const FCompactMesh& Compact, const unsigned int* Indices, size_t IndexCount, const std::vector<int>& Groups)
 {
 	Mesh.RemoveAllTriangles();
 	for (size_t i = 0; i + 2 < IndexCount; i += 3)
 	{
-		Mesh.AppendTriangle(Compact.VertexIDs[Indices[i]], Compact.VertexIDs[Indices[i + 1]], Compact.VertexIDs[Indices[i + 2]],
-			Groups.empty() ? 0 : Groups[i / 3]);
+		Mesh.AppendTriangle(
+			Compact.VertexIDs[Indices[i]], Compact.VertexIDs[Indices[i + 1]], Compact.VertexIDs[Indices[i + 2]], Groups.empty() ? 0 : Groups[i / 3]);
 	}
 	for (int VertexID : Compact.VertexIDs)
 	{
@@ -130,14 +128,14 @@ namespace
 {
 // The error-bounded simplifier to a count of indices, then, when it cannot get there, the clustering
 // fallback on its result, widened until it leaves something.
-std::vector<unsigned int> SimplifyIndices(const std::vector<unsigned int>& Indices, const std::vector<float>& Floats, size_t TargetIndices,
-	unsigned int Options, bool bAllowClusteringFallback)
+std::vector<unsigned int> SimplifyIndices(
+	const std::vector<unsigned int>& Indices, const std::vector<float>& Floats, size_t TargetIndices, unsigned int Options, bool bAllowClusteringFallback)
 {
 	// The error bound is the whole size of the mesh: the count is what the caller asks for.
 	std::vector<unsigned int> Simplified(Indices.size());
 	const size_t NumVertices = Floats.size() / 3;
-	size_t Count = meshopt_simplify(Simplified.data(), Indices.data(), Indices.size(), Floats.data(), NumVertices, sizeof(float) * 3, TargetIndices,
-		1.0f, Options, nullptr);
+	size_t Count = meshopt_simplify(
+		Simplified.data(), Indices.data(), Indices.size(), Floats.data(), NumVertices, sizeof(float) * 3, TargetIndices, 1.0f, Options, nullptr);
 	Simplified.resize(Count);
 	if (Count > TargetIndices && bAllowClusteringFallback)
 	{
@@ -146,8 +144,8 @@ std::vector<unsigned int> SimplifyIndices(const std::vector<unsigned int>& Indic
 		std::vector<unsigned int> Clustered(Count);
 		for (size_t Ask = TargetIndices; Ask <= Count; Ask *= 2)
 		{
-			const size_t Got = meshopt_simplifySloppy(Clustered.data(), Simplified.data(), Simplified.size(), Floats.data(), NumVertices,
-				sizeof(float) * 3, Ask, 1.0f, nullptr);
+			const size_t Got = meshopt_simplifySloppy(
+				Clustered.data(), Simplified.data(), Simplified.size(), Floats.data(), NumVertices, sizeof(float) * 3, Ask, 1.0f, nullptr);
 			if (Got > 0)
 			{
 				Clustered.resize(Got);
@@ -222,8 +220,8 @@ namespace
 {
 // The count simplification on compact arrays (coincident vertices already merged, when asked):
 // the triangles the mesh is handed, before it refuses any.
-std::vector<unsigned int> SimplifyCompact(const std::vector<FVector3d>& Positions, const std::vector<unsigned int>& Indices, int Target,
-	unsigned int Options, bool bClustering)
+std::vector<unsigned int> SimplifyCompact(
+	const std::vector<FVector3d>& Positions, const std::vector<unsigned int>& Indices, int Target, unsigned int Options, bool bClustering)
 {
 	const std::vector<float> Floats = MakeFloatPositions(Positions);
 	const size_t TargetIndices = static_cast<size_t>(Target) * 3;
@@ -241,9 +239,8 @@ std::vector<unsigned int> SimplifyCompact(const std::vector<FVector3d>& Position
 			const int NumTriangles = static_cast<int>(Indices.size() / 3);
 			const int Widest = std::min(NumTriangles - 1, 4 * Target + 16);
 			// The search runs on the mesh simplified to its widest request, so that each try is cheap.
-			const std::vector<unsigned int> Start = Widest < NumTriangles - 1
-				? SimplifyIndices(Indices, Floats, static_cast<size_t>(Widest) * 3, Options, bClustering)
-				: Indices;
+			const std::vector<unsigned int> Start =
+				Widest < NumTriangles - 1 ? SimplifyIndices(Indices, Floats, static_cast<size_t>(Widest) * 3, Options, bClustering) : Indices;
 			std::vector<unsigned int> Above;
 			int AboveAccepted = 0;
 			for (int Ask = Target + 1; Ask <= Widest + 1; ++Ask)
@@ -291,15 +288,15 @@ int FMeshSimplification::SimplifyToTriangleCount(int TargetTriangleCount)
 		return Mesh->TriangleCount();
 	}
 	const FCompactMesh Compact = MakeCompact(*Mesh, bMergeCoincidentVertices);
-	const std::vector<unsigned int> Simplified = SimplifyCompact(Compact.Positions, Compact.Indices, Target,
-		bKeepBorderShape ? meshopt_SimplifyLockBorder : 0, bAllowClusteringFallback);
+	const std::vector<unsigned int> Simplified =
+		SimplifyCompact(Compact.Positions, Compact.Indices, Target, bKeepBorderShape ? meshopt_SimplifyLockBorder : 0, bAllowClusteringFallback);
 	const std::vector<int> Groups = GroupsForNewTriangles(Compact, Simplified.data(), Simplified.size());
 	WriteTriangles(*Mesh, Compact, Simplified.data(), Simplified.size(), Groups);
 	return Mesh->TriangleCount();
 }
 
-std::vector<unsigned int> FMeshSimplification::SimplifyToTriangleCount(const std::vector<FVector3d>& Positions, std::vector<unsigned int> Indices,
-	int TargetTriangleCount) const
+std::vector<unsigned int> FMeshSimplification::SimplifyToTriangleCount(
+	const std::vector<FVector3d>& Positions, std::vector<unsigned int> Indices, int TargetTriangleCount) const
 {
 	const int Target = std::max(1, TargetTriangleCount);
 	if (Indices.size() / 3 <= static_cast<size_t>(Target))
@@ -501,12 +498,10 @@ private:
 class FPlanarReducer
 {
 public:
-	FPlanarReducer(FCompactMesh& InCompact, double AngleToleranceDegrees, bool bInKeepBorderShape,
-		const std::function<bool(int, int)>& InFilter)
+	FPlanarReducer(FCompactMesh& InCompact, double AngleToleranceDegrees, bool bInKeepBorderShape, const std::function<bool(int, int)>& InFilter)
 		: Compact(InCompact), bKeepBorderShape(bInKeepBorderShape), Filter(InFilter)
 	{
-		const double Radians = std::clamp(std::isfinite(AngleToleranceDegrees) ? AngleToleranceDegrees : 0.0, 0.0, 180.0) *
-			(std::numbers::pi / 180.0);
+		const double Radians = std::clamp(std::isfinite(AngleToleranceDegrees) ? AngleToleranceDegrees : 0.0, 0.0, 180.0) * (std::numbers::pi / 180.0);
 		// Faces that were flat stay within rounding of flat.
 		CosTolerance = std::min(std::cos(Radians), 1.0 - 1e-10);
 		const int NumVertices = static_cast<int>(Compact.Positions.size());
@@ -652,8 +647,7 @@ private:
 	int BorderNeighbours(int V, int Out[3])
 	{
 		Touched.clear();
-		ForEachCorner(V, [&](int Tri, int K)
-		{
+		ForEachCorner(V, [&](int Tri, int K) {
 			for (int Step = 1; Step < 3; ++Step)
 			{
 				const int W = Corner(Tri, (K + Step) % 3);
@@ -668,7 +662,8 @@ private:
 		{
 			if (EdgeUses[W] == 1)
 			{
-				if (Num < 3) Out[Num] = W;
+				if (Num < 3)
+					Out[Num] = W;
 				++Num;
 			}
 			EdgeUses[W] = 0;
@@ -737,15 +732,13 @@ private:
 		// Link condition: the only vertices next to both ends are the tips of the shared
 		// triangles, or the collapse would pinch the surface.
 		++CurrentStamp;
-		ForEachCorner(U, [&](int Tri, int K)
-		{
+		ForEachCorner(U, [&](int Tri, int K) {
 			Stamp[Corner(Tri, (K + 1) % 3)] = CurrentStamp;
 			Stamp[Corner(Tri, (K + 2) % 3)] = CurrentStamp;
 		});
 		int Common = 0;
 		++CurrentStamp;
-		ForEachCorner(V, [&](int Tri, int K)
-		{
+		ForEachCorner(V, [&](int Tri, int K) {
 			for (int Step = 1; Step < 3; ++Step)
 			{
 				const int W = Corner(Tri, (K + Step) % 3);
@@ -764,8 +757,7 @@ private:
 		// Every moved face keeps its direction within the tolerance and does not turn into a
 		// copy of a face that V already has.
 		bool bOk = true;
-		ForEachCorner(U, [&](int Tri, int K)
-		{
+		ForEachCorner(U, [&](int Tri, int K) {
 			if (!bOk || ContainsVertex(Tri, V))
 			{
 				return;
@@ -836,7 +828,7 @@ private:
 	std::vector<FVector3d> OriginalNormals;
 	std::vector<unsigned int> Stamp;
 	unsigned int CurrentStamp = 0;
-	std::vector<int> EdgeUses;     // per vertex, zero between uses
+	std::vector<int> EdgeUses; // per vertex, zero between uses
 	std::vector<int> Touched;
 	std::vector<int> NewNeighbours;
 	std::vector<unsigned int> BatchMark; // per vertex: the last batch of new candidates it was in
@@ -886,8 +878,8 @@ int FMeshSimplification::SimplifyToMinimalPlanar(double AngleToleranceDegrees, c
 	return Mesh->TriangleCount();
 }
 
-bool FMeshSimplification::SimplifyToMinimalPlanar(std::vector<FVector3d> Positions, std::vector<unsigned int>& Indices, double AngleToleranceDegrees,
-	const std::function<bool(int, int)>& EdgeFilter) const
+bool FMeshSimplification::SimplifyToMinimalPlanar(
+	std::vector<FVector3d> Positions, std::vector<unsigned int>& Indices, double AngleToleranceDegrees, const std::function<bool(int, int)>& EdgeFilter) const
 {
 	if (Indices.size() < 3)
 	{

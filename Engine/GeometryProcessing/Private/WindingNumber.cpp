@@ -84,8 +84,8 @@ int FFastWindingTree::BuildNode(int First, int Count, std::vector<FVector3d>& Ce
 	Node.Centre = AreaSum > 0 ? WeightedCentre * (1.0 / AreaSum) : (Node.BoxMin + Node.BoxMax) * 0.5;
 	for (int Corner = 0; Corner < 8; ++Corner)
 	{
-		const FVector3d P((Corner & 1) ? Node.BoxMax.X : Node.BoxMin.X, (Corner & 2) ? Node.BoxMax.Y : Node.BoxMin.Y,
-			(Corner & 4) ? Node.BoxMax.Z : Node.BoxMin.Z);
+		const FVector3d P(
+			(Corner & 1) ? Node.BoxMax.X : Node.BoxMin.X, (Corner & 2) ? Node.BoxMax.Y : Node.BoxMin.Y, (Corner & 4) ? Node.BoxMax.Z : Node.BoxMin.Z);
 		Node.Radius = std::max(Node.Radius, (P - Node.Centre).Length());
 	}
 
@@ -93,8 +93,10 @@ int FFastWindingTree::BuildNode(int First, int Count, std::vector<FVector3d>& Ce
 	{
 		int Axis = 0;
 		const FVector3d Extent = CentroidMax - CentroidMin;
-		if (Extent.Y > Extent.X) Axis = 1;
-		if (Extent.Z > Extent[Axis]) Axis = 2;
+		if (Extent.Y > Extent.X)
+			Axis = 1;
+		if (Extent.Z > Extent[Axis])
+			Axis = 2;
 		const int Mid = First + Count / 2;
 		std::nth_element(Order.begin() + First, Order.begin() + Mid, Order.begin() + First + Count,
 			[&Centroids, Axis](int L, int R) { return Centroids[L][Axis] < Centroids[R][Axis]; });

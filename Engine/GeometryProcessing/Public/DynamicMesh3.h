@@ -157,14 +157,13 @@ private:
 struct FEdge
 {
 	FIndex2i Vert; // lower vertex id first
-	FIndex2i Tri;  // Tri.B is InvalidID on a border edge
+	FIndex2i Tri; // Tri.B is InvalidID on a border edge
 };
 
 class FDynamicMesh3
 {
 public:
-	explicit FDynamicMesh3(bool bWantVertexNormals = false, bool bWantVertexColors = false, bool bWantVertexUVs = false,
-		bool bWantTriangleGroups = false);
+	explicit FDynamicMesh3(bool bWantVertexNormals = false, bool bWantVertexColors = false, bool bWantVertexUVs = false, bool bWantTriangleGroups = false);
 	FDynamicMesh3(const FDynamicMesh3& Other);
 	FDynamicMesh3& operator=(const FDynamicMesh3& Other);
 	FDynamicMesh3(FDynamicMesh3&& Other) noexcept = default;

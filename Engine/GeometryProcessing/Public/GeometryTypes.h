@@ -31,8 +31,7 @@ struct TVector3
 	template <typename OtherType>
 	explicit constexpr TVector3(const TVector3<OtherType>& Other)
 		: X(static_cast<RealType>(Other.X)), Y(static_cast<RealType>(Other.Y)), Z(static_cast<RealType>(Other.Z))
-	{
-	}
+	{}
 
 	static constexpr TVector3 Zero() { return TVector3(0, 0, 0); }
 	static constexpr TVector3 One() { return TVector3(1, 1, 1); }
@@ -48,17 +47,32 @@ struct TVector3
 	constexpr TVector3 operator-() const { return TVector3(-X, -Y, -Z); }
 	constexpr TVector3 operator*(RealType S) const { return TVector3(X * S, Y * S, Z * S); }
 	constexpr TVector3 operator/(RealType S) const { return TVector3(X / S, Y / S, Z / S); }
-	TVector3& operator+=(const TVector3& V) { X += V.X; Y += V.Y; Z += V.Z; return *this; }
-	TVector3& operator-=(const TVector3& V) { X -= V.X; Y -= V.Y; Z -= V.Z; return *this; }
-	TVector3& operator*=(RealType S) { X *= S; Y *= S; Z *= S; return *this; }
+	TVector3& operator+=(const TVector3& V)
+	{
+		X += V.X;
+		Y += V.Y;
+		Z += V.Z;
+		return *this;
+	}
+	TVector3& operator-=(const TVector3& V)
+	{
+		X -= V.X;
+		Y -= V.Y;
+		Z -= V.Z;
+		return *this;
+	}
+	TVector3& operator*=(RealType S)
+	{
+		X *= S;
+		Y *= S;
+		Z *= S;
+		return *this;
+	}
 	constexpr bool operator==(const TVector3& V) const { return X == V.X && Y == V.Y && Z == V.Z; }
 	constexpr bool operator!=(const TVector3& V) const { return !(*this == V); }
 
 	constexpr RealType Dot(const TVector3& V) const { return X * V.X + Y * V.Y + Z * V.Z; }
-	constexpr TVector3 Cross(const TVector3& V) const
-	{
-		return TVector3(Y * V.Z - Z * V.Y, Z * V.X - X * V.Z, X * V.Y - Y * V.X);
-	}
+	constexpr TVector3 Cross(const TVector3& V) const { return TVector3(Y * V.Z - Z * V.Y, Z * V.X - X * V.Z, X * V.Y - Y * V.X); }
 	constexpr RealType SquaredLength() const { return X * X + Y * Y + Z * Z; }
 	RealType Length() const { return std::sqrt(SquaredLength()); }
 	bool IsFinite() const { return std::isfinite(X) && std::isfinite(Y) && std::isfinite(Z); }
@@ -71,7 +85,9 @@ struct TVector3
 		{
 			return false;
 		}
-		X /= Len; Y /= Len; Z /= Len;
+		X /= Len;
+		Y /= Len;
+		Z /= Len;
 		return true;
 	}
 	TVector3 Normalized(RealType Epsilon = 0) const
@@ -82,7 +98,10 @@ struct TVector3
 };
 
 template <typename RealType>
-constexpr TVector3<RealType> operator*(RealType S, const TVector3<RealType>& V) { return V * S; }
+constexpr TVector3<RealType> operator*(RealType S, const TVector3<RealType>& V)
+{
+	return V * S;
+}
 
 template <typename RealType>
 struct TVector2
@@ -181,8 +200,7 @@ struct FTransform3d
 	FTransform3d() = default;
 	FTransform3d(const FQuaterniond& InRotation, const FVector3d& InTranslation, const FVector3d& InScale = FVector3d::One())
 		: Rotation(InRotation), Translation(InTranslation), Scale3D(InScale)
-	{
-	}
+	{}
 	static FTransform3d Identity() { return FTransform3d(); }
 
 	FVector3d TransformPosition(const FVector3d& P) const

@@ -43,8 +43,8 @@ public:
 	// order, Indices the triangles (three each, every index naming a position) in id order, as the
 	// mesh would hold them. Returns the triangles the mesh would be handed, before it refuses any
 	// (FDynamicMesh3::AcceptedTriangles gives those it takes); the mesh is not used.
-	std::vector<unsigned int> SimplifyToTriangleCount(const std::vector<FVector3d>& Positions, std::vector<unsigned int> Indices,
-		int TargetTriangleCount) const;
+	std::vector<unsigned int> SimplifyToTriangleCount(
+		const std::vector<FVector3d>& Positions, std::vector<unsigned int> Indices, int TargetTriangleCount) const;
 
 	// Removes vertices by collapsing edges onto one of their ends while every face the collapse
 	// changes stays within AngleToleranceDegrees of the direction it had at the start, and only

@@ -33,7 +33,7 @@ private:
 	struct FNode
 	{
 		FVector3d BoxMin, BoxMax;
-		FVector3d Centre;     // area-weighted centroid
+		FVector3d Centre; // area-weighted centroid
 		FVector3d AreaNormal; // sum of area vectors (normal times area)
 		double Radius = 0;
 		int First = 0, Count = 0; // range of Order for leaves

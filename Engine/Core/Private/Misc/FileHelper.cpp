@@ -36,7 +36,8 @@ void FFileHelper::BufferToString(FString& Result, const uint8* Buffer, int32 Siz
 		const uint8* Read = Buffer + 2;
 		for (int32 Index = 0; Index < Units; ++Index, Read += 2)
 		{
-			Text[static_cast<size_t>(Index)] = bLittleEndian ? static_cast<char16_t>(Read[0] | (Read[1] << 8)) : static_cast<char16_t>((Read[0] << 8) | Read[1]);
+			Text[static_cast<size_t>(Index)] =
+				bLittleEndian ? static_cast<char16_t>(Read[0] | (Read[1] << 8)) : static_cast<char16_t>((Read[0] << 8) | Read[1]);
 		}
 		Result = FString(std::move(Text));
 		return;

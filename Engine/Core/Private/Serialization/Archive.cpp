@@ -120,10 +120,7 @@ void FMemoryWriter::Serialize(void* Data, int64 Num)
 	Offset = End;
 }
 
-void FMemoryWriter::Seek(int64 Position)
-{
-	Offset = Position < 0 ? 0 : (Position > Bytes.Num() ? Bytes.Num() : Position);
-}
+void FMemoryWriter::Seek(int64 Position) { Offset = Position < 0 ? 0 : (Position > Bytes.Num() ? Bytes.Num() : Position); }
 
 FMemoryReader::FMemoryReader(const TArray<uint8>& InBytes, bool bIsPersistent) : Bytes(InBytes)
 {
@@ -153,7 +150,4 @@ void FMemoryReader::Serialize(void* Data, int64 Num)
 	Offset += Num;
 }
 
-void FMemoryReader::Seek(int64 Position)
-{
-	Offset = Position < 0 ? 0 : (Position > TotalSize() ? TotalSize() : Position);
-}
+void FMemoryReader::Seek(int64 Position) { Offset = Position < 0 ? 0 : (Position > TotalSize() ? TotalSize() : Position); }

@@ -35,8 +35,8 @@ struct FFileHelper
 	// gives an empty file. False when the file cannot be created, written or closed.
 	static bool SaveStringToFile(const FString& String, const TCHAR* Filename, EEncodingOptions EncodingOptions = EEncodingOptions::AutoDetect,
 		IFileManager* FileManager = &IFileManager::Get(), uint32 WriteFlags = FILEWRITE_None);
-	static bool SaveArrayToFile(const TArray<uint8>& Array, const TCHAR* Filename, IFileManager* FileManager = &IFileManager::Get(),
-		uint32 WriteFlags = FILEWRITE_None);
+	static bool SaveArrayToFile(
+		const TArray<uint8>& Array, const TCHAR* Filename, IFileManager* FileManager = &IFileManager::Get(), uint32 WriteFlags = FILEWRITE_None);
 	// The bytes SaveStringToFile writes for String.
 	static TArray<uint8> EncodeString(const FString& String, EEncodingOptions EncodingOptions);
 };

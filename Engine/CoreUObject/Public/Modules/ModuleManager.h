@@ -19,8 +19,7 @@ public:
 };
 
 class FDefaultModuleImpl : public IModuleInterface
-{
-};
+{};
 
 class FDefaultGameModuleImpl : public FDefaultModuleImpl
 {
@@ -82,13 +81,13 @@ struct FApp
 
 #define IMPLEMENT_GAME_MODULE(ModuleClass, ModuleName) IMPLEMENT_MODULE(ModuleClass, ModuleName)
 
-#define IMPLEMENT_PRIMARY_GAME_MODULE(ModuleClass, ModuleName, GameName)             \
-	static struct FPrimaryGameModuleInit_##ModuleName                                   \
-	{                                                                                   \
-		FPrimaryGameModuleInit_##ModuleName()                                           \
-		{                                                                               \
-			FApp::SetProjectName(FString(GameName));                                    \
-			FModuleManager::Get().SetPrimaryGameModuleName(FName(#ModuleName));         \
-		}                                                                               \
-	} PrimaryGameModuleInit_##ModuleName;                                               \
+#define IMPLEMENT_PRIMARY_GAME_MODULE(ModuleClass, ModuleName, GameName)                                                                                       \
+	static struct FPrimaryGameModuleInit_##ModuleName                                                                                                          \
+	{                                                                                                                                                          \
+		FPrimaryGameModuleInit_##ModuleName()                                                                                                                  \
+		{                                                                                                                                                      \
+			FApp::SetProjectName(FString(GameName));                                                                                                           \
+			FModuleManager::Get().SetPrimaryGameModuleName(FName(#ModuleName));                                                                                \
+		}                                                                                                                                                      \
+	} PrimaryGameModuleInit_##ModuleName;                                                                                                                      \
 	IMPLEMENT_MODULE(ModuleClass, ModuleName)

@@ -82,8 +82,8 @@ enum class EEnumCppForm : uint8
 class UClass;
 
 // In a class body: the class's base and its reflected class object.
-#define KORVIK_DECLARE_CLASS(TClass, TSuperClass) \
-public:                                            \
-	using Super = TSuperClass;                     \
-	using ThisClass = TClass;                      \
+#define KORVIK_DECLARE_CLASS(TClass, TSuperClass)                                                                                                              \
+public:                                                                                                                                                        \
+	using Super = TSuperClass;                                                                                                                                 \
+	using ThisClass = TClass;                                                                                                                                  \
 	static UClass* StaticClass();

@@ -61,18 +61,18 @@ const FMapOps& GetMapOps()
 	static const FMapOps Ops = {
 		[](const void* Map) { return static_cast<const T*>(Map)->Num(); },
 		[](const void* Map, const std::function<void(const void*, const void*)>& Visit) {
-			for (const auto& Pair : *static_cast<const T*>(Map))
-			{
-				Visit(&Pair.Key, &Pair.Value);
-			}
+		for (const auto& Pair : *static_cast<const T*>(Map))
+		{
+			Visit(&Pair.Key, &Pair.Value);
+		}
 		},
 		[](void* Map, const void* Key, const void* Value) {
-			using KeyType = std::remove_cvref_t<decltype(std::declval<typename T::ElementType>().Key)>;
-			using ValueType = std::remove_cvref_t<decltype(std::declval<typename T::ElementType>().Value)>;
-			static_cast<T*>(Map)->Add(*static_cast<const KeyType*>(Key), *static_cast<const ValueType*>(Value));
-		},
-		[](void* Map) { static_cast<T*>(Map)->Empty(); },
-	};
+		using KeyType = std::remove_cvref_t<decltype(std::declval<typename T::ElementType>().Key)>;
+		using ValueType = std::remove_cvref_t<decltype(std::declval<typename T::ElementType>().Value)>;
+		static_cast<T*>(Map)->Add(*static_cast<const KeyType*>(Key), *static_cast<const ValueType*>(Value));
+	},
+						 [](void* Map) { static_cast<T*>(Map)->Empty(); },
+						 };
 	return Ops;
 }
 
@@ -134,7 +134,8 @@ FProperty* CreateProperty(FName Name, uint64 Flags)
 	{
 		FProperty* Key = CreateProperty<typename TMapTypes<T>::KeyType>(Name, 0);
 		FProperty* Value = CreateProperty<typename TMapTypes<T>::ValueType>(Name, 0);
-		FProperty* Property = NewProperty(Name, EPropertyKind::Map, GetValueOps<T>(), FString("TMap<") + Key->CppType + FString(", ") + Value->CppType + FString(">"), Flags);
+		FProperty* Property =
+			NewProperty(Name, EPropertyKind::Map, GetValueOps<T>(), FString("TMap<") + Key->CppType + FString(", ") + Value->CppType + FString(">"), Flags);
 		Property->KeyProp = Key;
 		Property->ValueProp = Value;
 		Property->MapOps = &GetMapOps<T>();
@@ -187,8 +188,11 @@ private:
 };
 
 template <typename T>
-concept CHasTypeHash = requires(const T& Value) {
-	{ GetTypeHash(Value) } -> std::convertible_to<uint32>;
+concept CHasTypeHash = requires(const T& Value)
+{
+	{
+		GetTypeHash(Value)
+		} -> std::convertible_to<uint32>;
 };
 
 UScriptStruct* NewScriptStruct(const char* ScriptName, const char* CppName, const char* PackageName, const FValueOps& Ops);
@@ -211,7 +215,7 @@ struct TStructRegistrar
 				Info.GetStructTypeHash = [](const void* Value) -> uint32 { return GetTypeHash(*static_cast<const T*>(Value)); };
 			}
 			Struct->ComputedPropertyFlags = (std::is_trivially_destructible_v<T> ? uint64(CPF_NoDestructor) : uint64(0)) |
-											(Info.bHasGetTypeHash ? uint64(CPF_HasGetValueTypeHash) : uint64(0));
+				(Info.bHasGetTypeHash ? uint64(CPF_HasGetValueTypeHash) : uint64(0));
 			RegisterStructObject(typeid(T), Struct);
 			TStructBuilder<T> Builder(Struct);
 			Fields(Builder);
@@ -481,7 +485,8 @@ struct TFunctionRegistrar
 			{
 				AllFlags |= FUNC_Public;
 			}
-			UFunction* Function = BuildFunction(Class, Class, Name, AllFlags, ParamList, Info::Params(), ReturnCreator<typename Info::ReturnType>(), &TThunk<Fn>::Exec);
+			UFunction* Function =
+				BuildFunction(Class, Class, Name, AllFlags, ParamList, Info::Params(), ReturnCreator<typename Info::ReturnType>(), &TThunk<Fn>::Exec);
 			TThunk<Fn>::Function = Function;
 			AddFunctionToClass(Class, Function);
 		});
@@ -509,14 +514,15 @@ struct TDelegateSignatureRegistrar
 			UPackage* Package = FindOrCreatePackage(FString(PackageName));
 			const FString SignatureName = FString(DelegateName) + FString("__DelegateSignature");
 			const std::string SignatureNameUtf8 = SignatureName.ToUtf8();
-			UFunction* Signature = BuildFunction(Package, nullptr, SignatureNameUtf8.c_str(), FUNC_Public | FUNC_Delegate | FUNC_BlueprintCallable, ParamList, Info::Params(),
-				ReturnCreator<typename Info::ReturnType>(), nullptr);
+			UFunction* Signature = BuildFunction(Package, nullptr, SignatureNameUtf8.c_str(), FUNC_Public | FUNC_Delegate | FUNC_BlueprintCallable, ParamList,
+				Info::Params(), ReturnCreator<typename Info::ReturnType>(), nullptr);
 			// The signature's flags are exactly those given, whatever its parameters.
 			Signature->FunctionFlags = FUNC_Public | FUNC_Delegate | FUNC_BlueprintCallable;
 			Package->Singletons.Add(Signature);
 			RegisterDelegateSignature(typeid(D), Signature, FString(CppName));
-			UFunction* Binder = BuildFunction(Package, nullptr, "Bind", FUNC_Final | FUNC_Native | FUNC_Static | FUNC_Public, "UObject* Object, FName FunctionName",
-				TSignatureInfo<decltype(&BindDelegate<D>)>::Params(), ReturnCreator<D>(), &TThunk<&BindDelegate<D>>::Exec);
+			UFunction* Binder =
+				BuildFunction(Package, nullptr, "Bind", FUNC_Final | FUNC_Native | FUNC_Static | FUNC_Public, "UObject* Object, FName FunctionName",
+					TSignatureInfo<decltype(&BindDelegate<D>)>::Params(), ReturnCreator<D>(), &TThunk<&BindDelegate<D>>::Exec);
 			TThunk<&BindDelegate<D>>::Function = Binder;
 			RegisterDelegateBinder(Binder);
 		});
@@ -529,11 +535,11 @@ struct TDelegateSignatureRegistrar
 void ProcessNewlyLoadedUObjects();
 
 // In one source file: queues the class for registration in a package.
-#define KORVIK_IMPLEMENT_CLASS(TClass, PackageName, ConfigName)                                                       \
-	UClass* TClass::StaticClass() { return KorvikReflection::FindClassByType(typeid(TClass)); }                        \
+#define KORVIK_IMPLEMENT_CLASS(TClass, PackageName, ConfigName)                                                                                                \
+	UClass* TClass::StaticClass() { return KorvikReflection::FindClassByType(typeid(TClass)); }                                                                \
 	static KorvikReflection::TClassRegistrar<TClass> ClassRegistrar_##TClass(#TClass, PackageName, ConfigName, CLASS_Native);
 
-#define KORVIK_STRUCT(TStruct, ScriptName, PackageName, FieldsLambda) \
+#define KORVIK_STRUCT(TStruct, ScriptName, PackageName, FieldsLambda)                                                                                          \
 	static KorvikReflection::TStructRegistrar<TStruct> StructRegistrar_##TStruct(ScriptName, #TStruct, PackageName, FieldsLambda);
 
 #define KORVIK_ENUM(TEnum, PackageName, ...) static KorvikReflection::TEnumRegistrar<TEnum> EnumRegistrar_##TEnum(#TEnum, PackageName, {__VA_ARGS__});
@@ -541,8 +547,9 @@ void ProcessNewlyLoadedUObjects();
 // Registers a reflected function of TClass: its name, its script flags beyond the ones every operation
 // has (BlueprintPure, HasDefaults, Private), and its parameter list as declared
 // ("FMeshData& Data [out], FVector Vert = (0, 0, 0)"), which must agree with the C++ signature.
-#define KORVIK_FUNCTION(TClass, FunctionName, Flags, ParamList) \
-	static KorvikReflection::TFunctionRegistrar<&TClass::FunctionName> FunctionRegistrar_##TClass##_##FunctionName(typeid(TClass), #FunctionName, Flags, ParamList);
+#define KORVIK_FUNCTION(TClass, FunctionName, Flags, ParamList)                                                                                                \
+	static KorvikReflection::TFunctionRegistrar<&TClass::FunctionName> FunctionRegistrar_##TClass##_##FunctionName(                                            \
+		typeid(TClass), #FunctionName, Flags, ParamList);
 
-#define KORVIK_DELEGATE_SIGNATURE(TDelegate, DelegateName, PackageName, ParamList) \
+#define KORVIK_DELEGATE_SIGNATURE(TDelegate, DelegateName, PackageName, ParamList)                                                                             \
 	static KorvikReflection::TDelegateSignatureRegistrar<TDelegate> DelegateRegistrar_##TDelegate(DelegateName, #TDelegate, PackageName, ParamList);

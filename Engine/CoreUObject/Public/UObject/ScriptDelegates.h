@@ -30,28 +30,27 @@ private:
 
 // Marks a delegate type for reflection; its signature is registered with KORVIK_DELEGATE_SIGNATURE.
 struct FDelegateTypeTag
-{
-};
+{};
 
-#define DECLARE_DYNAMIC_DELEGATE_OneParam(DelegateName, Param1Type, Param1Name)         \
-	struct DelegateName : FScriptDelegate, FDelegateTypeTag                               \
-	{                                                                                     \
-		using SignatureType = void(Param1Type);                                           \
-		void Execute(Param1Type Param1Name) const                                         \
-		{                                                                                 \
-			struct FParms                                                                 \
-			{                                                                             \
-				std::remove_cvref_t<Param1Type> Param1Name;                               \
-			} Parms{Param1Name};                                                          \
-			ProcessDelegate(&Parms);                                                      \
-		}                                                                                 \
-		bool ExecuteIfBound(Param1Type Param1Name) const                                  \
-		{                                                                                 \
-			if (!IsBound())                                                               \
-			{                                                                             \
-				return false;                                                             \
-			}                                                                             \
-			Execute(Param1Name);                                                          \
-			return true;                                                                  \
-		}                                                                                 \
+#define DECLARE_DYNAMIC_DELEGATE_OneParam(DelegateName, Param1Type, Param1Name)                                                                                \
+	struct DelegateName : FScriptDelegate, FDelegateTypeTag                                                                                                    \
+	{                                                                                                                                                          \
+		using SignatureType = void(Param1Type);                                                                                                                \
+		void Execute(Param1Type Param1Name) const                                                                                                              \
+		{                                                                                                                                                      \
+			struct FParms                                                                                                                                      \
+			{                                                                                                                                                  \
+				std::remove_cvref_t<Param1Type> Param1Name;                                                                                                    \
+			} Parms{Param1Name};                                                                                                                               \
+			ProcessDelegate(&Parms);                                                                                                                           \
+		}                                                                                                                                                      \
+		bool ExecuteIfBound(Param1Type Param1Name) const                                                                                                       \
+		{                                                                                                                                                      \
+			if (!IsBound())                                                                                                                                    \
+			{                                                                                                                                                  \
+				return false;                                                                                                                                  \
+			}                                                                                                                                                  \
+			Execute(Param1Name);                                                                                                                               \
+			return true;                                                                                                                                       \
+		}                                                                                                                                                      \
 	};

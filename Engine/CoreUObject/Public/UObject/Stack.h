@@ -8,11 +8,11 @@
 // Expression tokens of the script code. Pointers and integers follow a token in native byte order.
 enum EExprToken : uint8
 {
-	EX_LocalVariable = 0x00,       // FProperty* (offset into the frame's locals)
+	EX_LocalVariable = 0x00, // FProperty* (offset into the frame's locals)
 	EX_StructMemberContext = 0x01, // FProperty* Member, FProperty* StructType, expression
-	EX_ArrayGetByRef = 0x02,       // FProperty* ArrayType, array expression, int32 index expression
-	EX_Literal = 0x03,             // FProperty* Type, const void* Value
-	EX_CallMath = 0x04,            // UFunction*, argument expressions, EX_EndFunctionParms
+	EX_ArrayGetByRef = 0x02, // FProperty* ArrayType, array expression, int32 index expression
+	EX_Literal = 0x03, // FProperty* Type, const void* Value
+	EX_CallMath = 0x04, // UFunction*, argument expressions, EX_EndFunctionParms
 	EX_EndFunctionParms = 0x05,
 	EX_Max
 };
@@ -20,8 +20,8 @@ enum EExprToken : uint8
 struct FFrame
 {
 	UObject* Object = nullptr; // the context that calls made from this frame run in
-	uint8* Code = nullptr;     // null: parameter-block mode
-	uint8* Locals = nullptr;   // the script's variables, or the parameter block
+	uint8* Code = nullptr; // null: parameter-block mode
+	uint8* Locals = nullptr; // the script's variables, or the parameter block
 	uint8* MostRecentPropertyAddress = nullptr;
 	// A runtime error (an array index out of range) noticed while evaluating; the host reports it.
 	FString RuntimeError;
@@ -72,10 +72,32 @@ public:
 		const int32 At = Bytes.AddUninitialized(static_cast<int32>(sizeof(T)));
 		__builtin_memcpy(Bytes.GetData() + At, &Value, sizeof(T));
 	}
-	void LocalVariable(const FProperty* Variable) { Token(EX_LocalVariable); Raw(Variable); }
-	void Literal(const FProperty* Type, const void* Value) { Token(EX_Literal); Raw(Type); Raw(Value); }
-	void BeginCall(const UFunction* Function) { Token(EX_CallMath); Raw(Function); }
+	void LocalVariable(const FProperty* Variable)
+	{
+		Token(EX_LocalVariable);
+		Raw(Variable);
+	}
+	void Literal(const FProperty* Type, const void* Value)
+	{
+		Token(EX_Literal);
+		Raw(Type);
+		Raw(Value);
+	}
+	void BeginCall(const UFunction* Function)
+	{
+		Token(EX_CallMath);
+		Raw(Function);
+	}
 	void EndCall() { Token(EX_EndFunctionParms); }
-	void BeginMember(const FProperty* Member, const FProperty* StructType) { Token(EX_StructMemberContext); Raw(Member); Raw(StructType); }
-	void BeginArrayElement(const FProperty* ArrayType) { Token(EX_ArrayGetByRef); Raw(ArrayType); }
+	void BeginMember(const FProperty* Member, const FProperty* StructType)
+	{
+		Token(EX_StructMemberContext);
+		Raw(Member);
+		Raw(StructType);
+	}
+	void BeginArrayElement(const FProperty* ArrayType)
+	{
+		Token(EX_ArrayGetByRef);
+		Raw(ArrayType);
+	}
 };

@@ -34,15 +34,15 @@ const FValueOps& GetValueOps()
 		[](void* Dest) { new (Dest) T(); },
 		[](void* Dest) { static_cast<T*>(Dest)->~T(); },
 		[](void* Dest, const void* Src) {
-			if constexpr (std::is_same_v<T, bool>)
-			{
-				// Raw byte copy: a block may hold any non-zero pattern for true.
-				__builtin_memcpy(Dest, Src, 1);
-			}
-			else
-			{
-				*static_cast<T*>(Dest) = *static_cast<const T*>(Src);
-			}
+		if constexpr (std::is_same_v<T, bool>)
+		{
+			// Raw byte copy: a block may hold any non-zero pattern for true.
+			__builtin_memcpy(Dest, Src, 1);
+		}
+		else
+		{
+			*static_cast<T*>(Dest) = *static_cast<const T*>(Src);
+		}
 		},
 	};
 	return Ops;
@@ -92,12 +92,12 @@ public:
 	const FValueOps* Ops = nullptr;
 	FString CppType; // the C++ spelling of the value type: "FVector", "TArray<int32>", "UObject*"
 
-	UEnum* Enum = nullptr;                 // Enum
-	UScriptStruct* Struct = nullptr;       // Struct
-	FProperty* Inner = nullptr;            // Array
-	FProperty* KeyProp = nullptr;          // Map
-	FProperty* ValueProp = nullptr;        // Map
-	UClass* PropertyClass = nullptr;       // Object
+	UEnum* Enum = nullptr; // Enum
+	UScriptStruct* Struct = nullptr; // Struct
+	FProperty* Inner = nullptr; // Array
+	FProperty* KeyProp = nullptr; // Map
+	FProperty* ValueProp = nullptr; // Map
+	UClass* PropertyClass = nullptr; // Object
 	UFunction* SignatureFunction = nullptr; // Delegate
 	const FArrayOps* ArrayOps = nullptr;
 	const FMapOps* MapOps = nullptr;
@@ -112,9 +112,15 @@ public:
 	bool HasAnyPropertyFlags(uint64 Flags) const { return (PropertyFlags & Flags) != 0; }
 	bool HasAllPropertyFlags(uint64 Flags) const { return (PropertyFlags & Flags) == Flags; }
 	template <typename T = void>
-	T* ContainerPtrToValuePtr(void* Container) const { return reinterpret_cast<T*>(static_cast<uint8*>(Container) + Offset_Internal); }
+	T* ContainerPtrToValuePtr(void* Container) const
+	{
+		return reinterpret_cast<T*>(static_cast<uint8*>(Container) + Offset_Internal);
+	}
 	template <typename T = void>
-	const T* ContainerPtrToValuePtr(const void* Container) const { return reinterpret_cast<const T*>(static_cast<const uint8*>(Container) + Offset_Internal); }
+	const T* ContainerPtrToValuePtr(const void* Container) const
+	{
+		return reinterpret_cast<const T*>(static_cast<const uint8*>(Container) + Offset_Internal);
+	}
 
 	void InitializeValue(void* Dest) const { Ops->Construct(Dest); }
 	void DestroyValue(void* Dest) const { Ops->Destruct(Dest); }
@@ -149,7 +155,10 @@ public:
 	int32 GetUniqueID() const { return InternalIndex; }
 	bool IsA(const UClass* Class) const;
 	template <typename T>
-	bool IsA() const { return IsA(T::StaticClass()); }
+	bool IsA() const
+	{
+		return IsA(T::StaticClass());
+	}
 
 	bool IsPendingKill() const { return bPendingKill; }
 	virtual void MarkPendingKill() { bPendingKill = true; }

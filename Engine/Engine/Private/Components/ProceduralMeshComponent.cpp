@@ -92,8 +92,8 @@ namespace
 // the default otherwise; ColorAt(Index) gives the 8-bit colour of a vertex that has one.
 template <typename TColorAt>
 void FillSection(FProcMeshSection& Section, const TArray<FVector>& Vertices, const TArray<int32>& Triangles, const TArray<FVector>& Normals,
-	const TArray<FVector2D>& UV0, const TArray<FVector2D>& UV1, const TArray<FVector2D>& UV2, const TArray<FVector2D>& UV3,
-	int32 NumColors, TColorAt&& ColorAt, const TArray<FProcMeshTangent>& Tangents, bool bCreateCollision)
+	const TArray<FVector2D>& UV0, const TArray<FVector2D>& UV1, const TArray<FVector2D>& UV2, const TArray<FVector2D>& UV3, int32 NumColors, TColorAt&& ColorAt,
+	const TArray<FProcMeshTangent>& Tangents, bool bCreateCollision)
 {
 	const int32 NumVerts = Vertices.Num();
 	const FProcMeshVertex Default;
@@ -153,38 +153,40 @@ void FillSection(FProcMeshSection& Section, const TArray<FVector>& Vertices, con
 } // namespace
 
 void UProceduralMeshComponent::CreateMeshSection(int32 SectionIndex, const TArray<FVector>& Vertices, const TArray<int32>& Triangles,
-	const TArray<FVector>& Normals, const TArray<FVector2D>& UV0, const TArray<FVector2D>& UV1, const TArray<FVector2D>& UV2,
-	const TArray<FVector2D>& UV3, const TArray<FColor>& VertexColors, const TArray<FProcMeshTangent>& Tangents, bool bCreateCollision)
+	const TArray<FVector>& Normals, const TArray<FVector2D>& UV0, const TArray<FVector2D>& UV1, const TArray<FVector2D>& UV2, const TArray<FVector2D>& UV3,
+	const TArray<FColor>& VertexColors, const TArray<FProcMeshTangent>& Tangents, bool bCreateCollision)
 {
 	if (FProcMeshSection* Section = PrepareSection(SectionIndex, "CreateMeshSection"))
 	{
 		const FColor* Colors = VertexColors.GetData();
-		FillSection(*Section, Vertices, Triangles, Normals, UV0, UV1, UV2, UV3, VertexColors.Num(), [Colors](int32 Index) { return Colors[Index]; },
-			Tangents, bCreateCollision);
+		FillSection(
+			*Section, Vertices, Triangles, Normals, UV0, UV1, UV2, UV3, VertexColors.Num(), [Colors](int32 Index) { return Colors[Index]; }, Tangents,
+			bCreateCollision);
 	}
 }
 
 void UProceduralMeshComponent::CreateMeshSection_LinearColor(int32 SectionIndex, const TArray<FVector>& Vertices, const TArray<int32>& Triangles,
-	const TArray<FVector>& Normals, const TArray<FVector2D>& UV0, const TArray<FVector2D>& UV1, const TArray<FVector2D>& UV2,
-	const TArray<FVector2D>& UV3, const TArray<FLinearColor>& VertexColors, const TArray<FProcMeshTangent>& Tangents, bool bCreateCollision)
+	const TArray<FVector>& Normals, const TArray<FVector2D>& UV0, const TArray<FVector2D>& UV1, const TArray<FVector2D>& UV2, const TArray<FVector2D>& UV3,
+	const TArray<FLinearColor>& VertexColors, const TArray<FProcMeshTangent>& Tangents, bool bCreateCollision)
 {
 	if (FProcMeshSection* Section = PrepareSection(SectionIndex, "CreateMeshSection_LinearColor"))
 	{
 		const FLinearColor* Colors = VertexColors.GetData();
 		const FNearestByteTable& RGB = ColorTable();
 		const FNearestByteTable& Alpha = AlphaTable();
-		FillSection(*Section, Vertices, Triangles, Normals, UV0, UV1, UV2, UV3, VertexColors.Num(),
+		FillSection(
+			*Section, Vertices, Triangles, Normals, UV0, UV1, UV2, UV3, VertexColors.Num(),
 			[&](int32 Index) {
-				const FLinearColor& C = Colors[Index];
-				return FColor(RGB.Nearest(C.R), RGB.Nearest(C.G), RGB.Nearest(C.B), Alpha.Nearest(C.A));
+			const FLinearColor& C = Colors[Index];
+			return FColor(RGB.Nearest(C.R), RGB.Nearest(C.G), RGB.Nearest(C.B), Alpha.Nearest(C.A));
 			},
 			Tangents, bCreateCollision);
 	}
 }
 
 void UProceduralMeshComponent::UpdateMeshSection(int32 SectionIndex, const TArray<FVector>& Vertices, const TArray<FVector>& Normals,
-	const TArray<FVector2D>& UV0, const TArray<FVector2D>& UV1, const TArray<FVector2D>& UV2, const TArray<FVector2D>& UV3,
-	const TArray<FColor>& VertexColors, const TArray<FProcMeshTangent>& Tangents)
+	const TArray<FVector2D>& UV0, const TArray<FVector2D>& UV1, const TArray<FVector2D>& UV2, const TArray<FVector2D>& UV3, const TArray<FColor>& VertexColors,
+	const TArray<FProcMeshTangent>& Tangents)
 {
 	FProcMeshSection* Section = GetProcMeshSection(SectionIndex);
 	if (!Section)

@@ -123,8 +123,8 @@ void USkinnedMeshComponent::GetCurrentRefToLocalMatrices(TArray<FMatrix>& OutRef
 	}
 }
 
-void USkinnedMeshComponent::ComputeSkinnedPositions(const USkinnedMeshComponent* Component, TArray<FVector>& OutPositions, const TArray<FMatrix>& CachedRefToLocals,
-	const FSkeletalMeshLODRenderData& LODData, const FSkinWeightVertexBuffer& SkinWeightBuffer)
+void USkinnedMeshComponent::ComputeSkinnedPositions(const USkinnedMeshComponent* Component, TArray<FVector>& OutPositions,
+	const TArray<FMatrix>& CachedRefToLocals, const FSkeletalMeshLODRenderData& LODData, const FSkinWeightVertexBuffer& SkinWeightBuffer)
 {
 	const TArray<FVector>& Rest = LODData.StaticVertexBuffers.PositionVertexBuffer.GetPositions();
 	OutPositions = Rest;
@@ -164,7 +164,7 @@ void USkinnedMeshComponent::ComputeSkinnedPositions(const USkinnedMeshComponent*
 					{
 						continue;
 					}
-					const float (&M)[4][4] = Matrix->M;
+					const float(&M)[4][4] = Matrix->M;
 					const float W = static_cast<float>(Byte) * WeightScale;
 					X += W * (P.X * M[0][0] + P.Y * M[1][0] + P.Z * M[2][0] + M[3][0]);
 					Y += W * (P.X * M[0][1] + P.Y * M[1][1] + P.Z * M[2][1] + M[3][1]);
@@ -179,14 +179,30 @@ void USkinnedMeshComponent::ComputeSkinnedPositions(const USkinnedMeshComponent*
 		};
 		switch (MaxInfluences)
 		{
-		case 1: SkinRange(std::integral_constant<int32, 1>()); break;
-		case 2: SkinRange(std::integral_constant<int32, 2>()); break;
-		case 3: SkinRange(std::integral_constant<int32, 3>()); break;
-		case 4: SkinRange(std::integral_constant<int32, 4>()); break;
-		case 5: SkinRange(std::integral_constant<int32, 5>()); break;
-		case 6: SkinRange(std::integral_constant<int32, 6>()); break;
-		case 7: SkinRange(std::integral_constant<int32, 7>()); break;
-		default: SkinRange(std::integral_constant<int32, 8>()); break;
+		case 1:
+			SkinRange(std::integral_constant<int32, 1>());
+			break;
+		case 2:
+			SkinRange(std::integral_constant<int32, 2>());
+			break;
+		case 3:
+			SkinRange(std::integral_constant<int32, 3>());
+			break;
+		case 4:
+			SkinRange(std::integral_constant<int32, 4>());
+			break;
+		case 5:
+			SkinRange(std::integral_constant<int32, 5>());
+			break;
+		case 6:
+			SkinRange(std::integral_constant<int32, 6>());
+			break;
+		case 7:
+			SkinRange(std::integral_constant<int32, 7>());
+			break;
+		default:
+			SkinRange(std::integral_constant<int32, 8>());
+			break;
 		}
 	}
 }

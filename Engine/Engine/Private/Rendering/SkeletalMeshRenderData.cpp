@@ -95,7 +95,8 @@ FVector FStaticMeshVertexBuffer::VertexTangentZ(int32 VertexIndex) const
 
 FVector FStaticMeshVertexBuffer::VertexTangentY(int32 VertexIndex) const
 {
-	const bool bNegative = bUseHighPrecisionTangentBasis ? HighTangents[VertexIndex * 2 + 1].Components[3] < 0 : LowTangents[VertexIndex * 2 + 1].Components[3] < 0;
+	const bool bNegative =
+		bUseHighPrecisionTangentBasis ? HighTangents[VertexIndex * 2 + 1].Components[3] < 0 : LowTangents[VertexIndex * 2 + 1].Components[3] < 0;
 	const FVector Y = VertexTangentZ(VertexIndex) ^ VertexTangentX(VertexIndex);
 	return bNegative ? -Y : Y;
 }
@@ -153,7 +154,8 @@ bool BuildSkeletalMeshLOD(const TArray<FSkeletalMeshBuildSection>& Sections, con
 	TArray<FSkinWeightInfo> Weights;
 	Weights.Reserve(NumVertices);
 	TArray<uint32> Indices;
-	LOD.StaticVertexBuffers.StaticMeshVertexBuffer.Init(NumVertices, Settings.NumTexCoords, Settings.bUseHighPrecisionTangentBasis, Settings.bUseFullPrecisionUVs);
+	LOD.StaticVertexBuffers.StaticMeshVertexBuffer.Init(
+		NumVertices, Settings.NumTexCoords, Settings.bUseHighPrecisionTangentBasis, Settings.bUseFullPrecisionUVs);
 	int32 MaxInfluences = 1;
 	for (const FSkeletalMeshBuildSection& Section : Sections)
 	{

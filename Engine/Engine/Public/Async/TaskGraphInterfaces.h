@@ -34,8 +34,7 @@ public:
 	template <typename Functor,
 		typename = std::enable_if_t<!std::is_same_v<std::decay_t<Functor>, TUniqueFunction> && std::is_invocable_r_v<Ret, std::decay_t<Functor>&, Args...>>>
 	TUniqueFunction(Functor&& Function) : Callable(std::make_unique<TCallable<std::decay_t<Functor>>>(std::forward<Functor>(Function)))
-	{
-	}
+	{}
 	TUniqueFunction(TUniqueFunction&&) noexcept = default;
 	TUniqueFunction& operator=(TUniqueFunction&&) noexcept = default;
 	TUniqueFunction(const TUniqueFunction&) = delete;
@@ -61,8 +60,7 @@ private:
 	{
 		template <typename InFunctor>
 		explicit TCallable(InFunctor&& InFunction) : Function(std::forward<InFunctor>(InFunction))
-		{
-		}
+		{}
 		Ret Call(Args... Arguments) override { return static_cast<Ret>(Function(std::forward<Args>(Arguments)...)); }
 		Functor Function;
 	};

@@ -17,8 +17,8 @@ struct FIntRect
 enum EPixelFormat : uint8
 {
 	PF_Unknown = 0,
-	PF_B8G8R8A8 = 2,     // 8 bits per channel
-	PF_FloatRGBA = 10,   // 16-bit floats
+	PF_B8G8R8A8 = 2, // 8 bits per channel
+	PF_FloatRGBA = 10, // 16-bit floats
 	PF_A32B32G32R32F = 1 // 32-bit floats
 };
 
@@ -32,10 +32,10 @@ enum ETextureRenderTargetFormat : uint8
 // How read-back values are brought into range.
 enum ERangeCompressionMode : uint8
 {
-	RCM_UNorm,     // clamped to [0, 1]
-	RCM_SNorm,     // clamped to [-1, 1]
+	RCM_UNorm, // clamped to [0, 1]
+	RCM_SNorm, // clamped to [-1, 1]
 	RCM_MinMaxNorm,
-	RCM_MinMax     // each channel keeps its own range: values pass unchanged
+	RCM_MinMax // each channel keeps its own range: values pass unchanged
 };
 
 enum ECubeFace : uint8
@@ -59,7 +59,9 @@ struct FReadSurfaceDataFlags
 	int32 ArrayIndex = 0;
 
 	FReadSurfaceDataFlags() = default;
-	FReadSurfaceDataFlags(ERangeCompressionMode InCompressionMode, ECubeFace InCubeFace = CubeFace_MAX) : CompressionMode(InCompressionMode), CubeFace(InCubeFace) {}
+	FReadSurfaceDataFlags(ERangeCompressionMode InCompressionMode, ECubeFace InCubeFace = CubeFace_MAX)
+		: CompressionMode(InCompressionMode), CubeFace(InCubeFace)
+	{}
 	void SetLinearToGamma(bool bValue) { bLinearToGamma = bValue; }
 	void SetMaxDepthRange(float Value) { MaxDepthRange = Value; }
 	void SetMip(int32 Value) { MipLevel = Value; }
@@ -74,7 +76,8 @@ public:
 	virtual FIntPoint GetSizeXY() const = 0;
 	// Copies the rectangle (the whole surface when it is empty) into OutImageData as linear colours,
 	// row after row. The copy runs on the rendering thread; the calling game thread waits for it.
-	virtual bool ReadLinearColorPixels(TArray<FLinearColor>& OutImageData, FReadSurfaceDataFlags InFlags = FReadSurfaceDataFlags(RCM_MinMax, CubeFace_MAX), FIntRect InRect = FIntRect());
+	virtual bool ReadLinearColorPixels(
+		TArray<FLinearColor>& OutImageData, FReadSurfaceDataFlags InFlags = FReadSurfaceDataFlags(RCM_MinMax, CubeFace_MAX), FIntRect InRect = FIntRect());
 	// Rendering thread: the surface itself.
 	virtual TArray<FLinearColor>& GetSurface_RenderThread() = 0;
 	// Rendering thread: stores a value as the pixel format holds it (rounded to its precision).

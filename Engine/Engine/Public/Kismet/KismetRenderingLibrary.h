@@ -17,5 +17,6 @@ public:
 	// Fills the target with one colour.
 	static void ClearRenderTarget2D(UObject* WorldContextObject, UTextureRenderTarget2D* TextureRenderTarget, FLinearColor ClearColor);
 	// A new initialised target of the given size and format.
-	static UTextureRenderTarget2D* CreateRenderTarget2D(UObject* WorldContextObject, int32 Width, int32 Height, ETextureRenderTargetFormat Format, FLinearColor ClearColor);
+	static UTextureRenderTarget2D* CreateRenderTarget2D(
+		UObject* WorldContextObject, int32 Width, int32 Height, ETextureRenderTargetFormat Format, FLinearColor ClearColor);
 };

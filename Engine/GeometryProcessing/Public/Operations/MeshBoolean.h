@@ -46,11 +46,10 @@ public:
 		WholeTriangles,
 	};
 
-	FMeshBoolean(const FDynamicMesh3* InMeshA, const FTransform3d& InTransformA, const FDynamicMesh3* InMeshB,
-		const FTransform3d& InTransformB, FDynamicMesh3* OutputMesh, EBooleanOp InOperation)
+	FMeshBoolean(const FDynamicMesh3* InMeshA, const FTransform3d& InTransformA, const FDynamicMesh3* InMeshB, const FTransform3d& InTransformB,
+		FDynamicMesh3* OutputMesh, EBooleanOp InOperation)
 		: MeshA(InMeshA), MeshB(InMeshB), TransformA(InTransformA), TransformB(InTransformB), Result(OutputMesh), Operation(InOperation)
-	{
-	}
+	{}
 
 	const FDynamicMesh3* MeshA;
 	const FDynamicMesh3* MeshB;

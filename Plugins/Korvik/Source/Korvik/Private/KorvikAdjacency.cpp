@@ -139,4 +139,5 @@ KORVIK_FUNCTION(UKorvikBPLibrary, MapSurface, 0, "FMeshData& Data, TMap<FTriEdge
 KORVIK_FUNCTION(UKorvikBPLibrary, MapContainsTriEdge, FUNC_BlueprintPure, "TMap<FTriEdge, FTriEdge>& Map, FTriEdge& Find")
 KORVIK_FUNCTION(UKorvikBPLibrary, GetTriEdgeFromMap, FUNC_BlueprintPure, "TMap<FTriEdge, FTriEdge>& Map, FTriEdge& Find")
 KORVIK_FUNCTION(UKorvikBPLibrary, NextTriangle, FUNC_HasDefaults,
-	"FMeshData& Data, TMap<FTriEdge, FTriEdge> Map, int32 Tri = 0, FVector Point = (0, 0, 0), FVector Dir = (1, 0, 0), FVector& Out [out], FVector& OutDir [out]")
+	"FMeshData& Data, TMap<FTriEdge, FTriEdge> Map, int32 Tri = 0, FVector Point = (0, 0, 0), FVector Dir = (1, 0, 0), FVector& Out [out], FVector& OutDir "
+	"[out]")

@@ -70,7 +70,7 @@ namespace
 // corners first meet them.
 struct FFiledTriangles
 {
-	TArray<int32> TriPos;      // position in Tris of each filed triangle
+	TArray<int32> TriPos; // position in Tris of each filed triangle
 	TArray<int32> CornerCells; // three cell numbers per filed triangle
 	int32 NumCells = 0;
 };
@@ -135,11 +135,11 @@ FCellTriangles ListTrianglesPerCell(const FFiledTriangles& Filed)
 // Scratch that the pieces share, so that building one allocates only the piece itself.
 struct FPieceScratch
 {
-	TArray<uint8> TriTaken;      // per filed triangle
-	TArray<int32> PieceIndex;    // per vertex: its index in the piece that last took it
+	TArray<uint8> TriTaken; // per filed triangle
+	TArray<int32> PieceIndex; // per vertex: its index in the piece that last took it
 	TArray<int32> PieceOfVertex; // per vertex: the number of that piece
-	TArray<int32> PieceTris;     // filed triangles of the piece being built, in order
-	TArray<int32> PieceVerts;    // its vertices in first-use order
+	TArray<int32> PieceTris; // filed triangles of the piece being built, in order
+	TArray<int32> PieceVerts; // its vertices in first-use order
 };
 
 // The piece that the cell Start begins: a breadth-first walk over its cells, appended to Walk, with

@@ -18,10 +18,7 @@ int32 AsyncBooleanCounter = 0;
 // Job numbers wrap around at the 32-bit limit (n + 1 of the largest number is the smallest).
 int32 WrappingAdd(int32 Value, uint32 Step) { return static_cast<int32>(static_cast<uint32>(Value) + Step); }
 
-bool FireAsyncBooleanDelegate(const FAsyncBooleanDelegate& Delegate, const FMeshData& Record)
-{
-	return Delegate.ExecuteIfBound(Record);
-}
+bool FireAsyncBooleanDelegate(const FAsyncBooleanDelegate& Delegate, const FMeshData& Record) { return Delegate.ExecuteIfBound(Record); }
 
 // E_None: the stored copy of the first mesh goes back to the caller as it was.
 void FinishAsyncBoolean(const FAsyncBooleanDelegate& Completed, int32 JobNumber)
@@ -44,10 +41,7 @@ void FinishAsyncBoolean(const FAsyncBooleanDelegate& Completed, int32 JobNumber)
 	}
 }
 
-void DeliverAsyncBooleanResult(const FAsyncBooleanDelegate& Completed, const FMeshData& Result)
-{
-	FireAsyncBooleanDelegate(Completed, Result);
-}
+void DeliverAsyncBooleanResult(const FAsyncBooleanDelegate& Completed, const FMeshData& Result) { FireAsyncBooleanDelegate(Completed, Result); }
 
 struct FAsyncBooleanTask
 {
@@ -85,14 +79,13 @@ void RunAsyncBooleanTask(FAsyncBooleanTask& Task)
 	}
 	// This operation has no winding parameter: the threshold is always the fallback 0.1.
 	FMeshData Result = KorvikDynamicMesh::CombineMeshes(MeshA, Task.TransformA, MeshB, Task.TransformB, Task.Type, Task.Tol, 0.f);
-	AsyncTask(ENamedThreads::GameThread, [Completed = std::move(Task.Completed), Result = std::move(Result)]() {
-		DeliverAsyncBooleanResult(Completed, Result);
-	});
+	AsyncTask(
+		ENamedThreads::GameThread, [Completed = std::move(Task.Completed), Result = std::move(Result)]() { DeliverAsyncBooleanResult(Completed, Result); });
 }
 } // namespace
 
-void UKorvikBPLibrary::AsyncMeshBoolean(int32 ID, FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB,
-	BooleanType Type, float Tol, FAsyncBooleanDelegate Completed)
+void UKorvikBPLibrary::AsyncMeshBoolean(
+	int32 ID, FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB, BooleanType Type, float Tol, FAsyncBooleanDelegate Completed)
 {
 	FAsyncBooleanTask Task;
 	{
@@ -131,4 +124,5 @@ TArray<int32> GetJobNumbers()
 } // namespace KorvikAsyncBooleanInternal
 
 KORVIK_FUNCTION(UKorvikBPLibrary, AsyncMeshBoolean, FUNC_HasDefaults,
-	"int32 ID = 0, FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB, BooleanType Type = BooleanType::E_Union, float Tol = 0, FAsyncBooleanDelegate Completed")
+	"int32 ID = 0, FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB, BooleanType Type = BooleanType::E_Union, float Tol = 0, "
+	"FAsyncBooleanDelegate Completed")

@@ -103,14 +103,29 @@ bool ToBooleanOp(BooleanType Type, FMeshBoolean::EBooleanOp& OutOp)
 	using EOp = FMeshBoolean::EBooleanOp;
 	switch (Type)
 	{
-	case BooleanType::E_Union: OutOp = EOp::Union; return true;
-	case BooleanType::E_Intersection: OutOp = EOp::Intersect; return true;
-	case BooleanType::E_Difference: OutOp = EOp::Difference; return true;
-	case BooleanType::E_TrimInside: OutOp = EOp::TrimInside; return true;
-	case BooleanType::E_TrimOutside: OutOp = EOp::TrimOutside; return true;
-	case BooleanType::E_NewGroupInside: OutOp = EOp::NewGroupInside; return true;
-	case BooleanType::E_NewGroupOutside: OutOp = EOp::NewGroupOutside; return true;
-	default: return false;
+	case BooleanType::E_Union:
+		OutOp = EOp::Union;
+		return true;
+	case BooleanType::E_Intersection:
+		OutOp = EOp::Intersect;
+		return true;
+	case BooleanType::E_Difference:
+		OutOp = EOp::Difference;
+		return true;
+	case BooleanType::E_TrimInside:
+		OutOp = EOp::TrimInside;
+		return true;
+	case BooleanType::E_TrimOutside:
+		OutOp = EOp::TrimOutside;
+		return true;
+	case BooleanType::E_NewGroupInside:
+		OutOp = EOp::NewGroupInside;
+		return true;
+	case BooleanType::E_NewGroupOutside:
+		OutOp = EOp::NewGroupOutside;
+		return true;
+	default:
+		return false;
 	}
 }
 
@@ -119,8 +134,7 @@ bool ToBooleanOp(BooleanType Type, FMeshBoolean::EBooleanOp& OutOp)
 // open by position. Such triangles are dropped before the result is written.
 void DropTrianglesThatRoundingCollapses(FDynamicMesh3& Mesh)
 {
-	const auto Rounded = [&Mesh](int VertexID)
-	{
+	const auto Rounded = [&Mesh](int VertexID) {
 		const FVector3d P = Mesh.GetVertex(VertexID);
 		return FVector(static_cast<float>(P.X), static_cast<float>(P.Y), static_cast<float>(P.Z));
 	};
@@ -140,8 +154,8 @@ void DropTrianglesThatRoundingCollapses(FDynamicMesh3& Mesh)
 	}
 }
 
-FMeshData CombineMeshes(const FMeshData& MeshA, const FTransform& TransformA, const FMeshData& MeshB, const FTransform& TransformB,
-	BooleanType Type, float Tol, float WindingTol)
+FMeshData CombineMeshes(
+	const FMeshData& MeshA, const FTransform& TransformA, const FMeshData& MeshB, const FTransform& TransformB, BooleanType Type, float Tol, float WindingTol)
 {
 	FMeshBoolean::EBooleanOp Op;
 	if (!ToBooleanOp(Type, Op))
@@ -168,7 +182,8 @@ FMeshData CombineMeshes(const FMeshData& MeshA, const FTransform& TransformA, co
 }
 } // namespace KorvikDynamicMesh
 
-FMeshData UKorvikBPLibrary::MeshBoolean(FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB, BooleanType Type, float Tol, float WindingTol)
+FMeshData UKorvikBPLibrary::MeshBoolean(
+	FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB, BooleanType Type, float Tol, float WindingTol)
 {
 	if (Type == BooleanType::E_None)
 	{
@@ -200,5 +215,6 @@ FMeshData UKorvikBPLibrary::ConvexHull(FMeshData& Data, int32 FaceCount)
 }
 
 KORVIK_FUNCTION(UKorvikBPLibrary, MeshBoolean, FUNC_HasDefaults,
-	"FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB, BooleanType Type = BooleanType::E_Union, float Tol = 0, float WindingTol = 0")
+	"FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB, BooleanType Type = BooleanType::E_Union, float Tol = 0, float "
+	"WindingTol = 0")
 KORVIK_FUNCTION(UKorvikBPLibrary, ConvexHull, 0, "FMeshData& Data, int32 FaceCount")

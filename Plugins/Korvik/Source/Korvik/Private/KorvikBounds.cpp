@@ -181,7 +181,8 @@ KORVIK_FUNCTION(UKorvikBPLibrary, AddToBounds, FUNC_HasDefaults, "FMeshData& Dat
 KORVIK_FUNCTION(UKorvikBPLibrary, CalcMeshDataBounds, 0, "FMeshData& Data, bool Force")
 KORVIK_FUNCTION(UKorvikBPLibrary, CalcStorageBounds, 0, "FMeshDataStorage& Data, bool Force")
 KORVIK_FUNCTION(UKorvikBPLibrary, GetBounds, FUNC_BlueprintPure | FUNC_HasDefaults, "FMeshData& Data, FVector& Min [out], FVector& Max [out]")
-KORVIK_FUNCTION(UKorvikBPLibrary, GetBoundsExtent, FUNC_BlueprintPure | FUNC_HasDefaults, "FMeshData& Data, FVector& Center [out], FVector& Extent [out], float& Radius [out]")
+KORVIK_FUNCTION(UKorvikBPLibrary, GetBoundsExtent, FUNC_BlueprintPure | FUNC_HasDefaults,
+	"FMeshData& Data, FVector& Center [out], FVector& Extent [out], float& Radius [out]")
 KORVIK_FUNCTION(UKorvikBPLibrary, GetStorageBounds, FUNC_BlueprintPure | FUNC_HasDefaults, "FMeshDataStorage& Data, FVector& Min [out], FVector& Max [out]")
 KORVIK_FUNCTION(UKorvikBPLibrary, GetStorageBoundsExtent, FUNC_BlueprintPure | FUNC_HasDefaults,
 	"FMeshDataStorage& Data, FVector& Center [out], FVector& Extent [out], float& Radius [out]")

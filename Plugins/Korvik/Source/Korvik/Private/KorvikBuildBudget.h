@@ -22,8 +22,8 @@ inline bool Fits(const char* Operation, const char* Part, int64 ExistingVertices
 		ExistingIndices + Indices <= Int32Max;
 	if (!bFits)
 	{
-		UE_LOG(LogKorvik, Warning, "%s: %s not built: %lld vertices and %lld indices are beyond the size limit", Operation, Part, static_cast<long long>(Vertices),
-			static_cast<long long>(Indices));
+		UE_LOG(LogKorvik, Warning, "%s: %s not built: %lld vertices and %lld indices are beyond the size limit", Operation, Part,
+			static_cast<long long>(Vertices), static_cast<long long>(Indices));
 	}
 	return bFits;
 }

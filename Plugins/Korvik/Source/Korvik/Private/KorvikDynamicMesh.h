@@ -23,6 +23,6 @@ bool ToBooleanOp(BooleanType Type, Geometry::FMeshBoolean::EBooleanOp& OutOp);
 
 // Converts both records, combines them in the space of their transforms and converts the result
 // back. Tolerances of 0, below or NaN take the fallbacks 1e-7 (snap) and 0.1 (winding).
-FMeshData CombineMeshes(const FMeshData& MeshA, const FTransform& TransformA, const FMeshData& MeshB, const FTransform& TransformB,
-	BooleanType Type, float Tol, float WindingTol);
+FMeshData CombineMeshes(
+	const FMeshData& MeshA, const FTransform& TransformA, const FMeshData& MeshB, const FTransform& TransformB, BooleanType Type, float Tol, float WindingTol);
 } // namespace KorvikDynamicMesh

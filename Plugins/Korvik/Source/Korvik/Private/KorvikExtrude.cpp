@@ -193,8 +193,8 @@ bool WallFits(const char* Operation, int64 RingSize, int64 NumRings)
 }
 } // namespace
 
-FMeshData UKorvikBPLibrary::ExtrudeMeshData(FMeshData& Data, TArray<FVector>& Border, FVector Dir, float Dist, FMeshData& BorderData, bool SeparateBorder,
-	bool KeepUVsForBorder, bool FlipBacksideUVs)
+FMeshData UKorvikBPLibrary::ExtrudeMeshData(
+	FMeshData& Data, TArray<FVector>& Border, FVector Dir, float Dist, FMeshData& BorderData, bool SeparateBorder, bool KeepUVsForBorder, bool FlipBacksideUVs)
 {
 	FMeshData Result = Data;
 	if (Border.Num() == 0)
@@ -248,7 +248,8 @@ FMeshData UKorvikBPLibrary::ExtrudeMeshData(FMeshData& Data, TArray<FVector>& Bo
 		Builder.AddStrip(0);
 		Wall = std::move(Builder.Wall);
 	}
-	else if (bFarFace && !SeparateBorder && KorvikBuildBudget::Fits("ExtrudeMeshData", "wall", Result.Verts.Num(), Result.Tris.Num(), 0, 6 * static_cast<int64>(NumBorder)))
+	else if (bFarFace && !SeparateBorder &&
+		KorvikBuildBudget::Fits("ExtrudeMeshData", "wall", Result.Verts.Num(), Result.Tris.Num(), 0, 6 * static_cast<int64>(NumBorder)))
 	{
 		const TMap<int32, int32> Match = MatchBorder(Data, Ring);
 		auto Matched = [&](int32 Point) {
@@ -360,8 +361,8 @@ FMeshData UKorvikBPLibrary::ExtrudeMeshDataInflated(FMeshData& Data, TArray<FVec
 	return Result;
 }
 
-FMeshData UKorvikBPLibrary::ExtrudeMeshDataAlongSpline(USplineComponent* Spline, FMeshData& Data, TArray<FVector>& Border, int32 PointsAlong, FMeshData& BorderData,
-	bool KeepUVsForBorder)
+FMeshData UKorvikBPLibrary::ExtrudeMeshDataAlongSpline(
+	USplineComponent* Spline, FMeshData& Data, TArray<FVector>& Border, int32 PointsAlong, FMeshData& BorderData, bool KeepUVsForBorder)
 {
 	if (!Spline)
 	{

@@ -163,4 +163,5 @@ FMeshData UKorvikBPLibrary::GenerateBillboard(UObject* WorldContextObject, UText
 }
 
 KORVIK_FUNCTION(UKorvikBPLibrary, GenerateDisk, 0, "int32 NPoints, float Radius, int32 Segments, TArray<FVector>& OuterLoop [out]")
-KORVIK_FUNCTION(UKorvikBPLibrary, GenerateBillboard, 0, "UObject* WorldContextObject, UTextureRenderTarget2D* RT, UMaterialInstanceDynamic* DMI, float PixelSize")
+KORVIK_FUNCTION(
+	UKorvikBPLibrary, GenerateBillboard, 0, "UObject* WorldContextObject, UTextureRenderTarget2D* RT, UMaterialInstanceDynamic* DMI, float PixelSize")

@@ -144,9 +144,7 @@ FMeshData UKorvikBPLibrary::FillHoleLoop(FMeshData& Data, float UVWidth, int32 F
 		FanCounts.Init(0, NumVerts);
 		bool bCounted = false;
 		FEarClipper Clipper(Filled.Verts.GetData(), 0, NumVerts);
-		auto IsClockwiseTurn = [](const FVector& A, const FVector& B, const FVector& C) {
-			return (C.X - A.X) * (B.Y - A.Y) - (C.Y - A.Y) * (B.X - A.X) > 0.f;
-		};
+		auto IsClockwiseTurn = [](const FVector& A, const FVector& B, const FVector& C) { return (C.X - A.X) * (B.Y - A.Y) - (C.Y - A.Y) * (B.X - A.X) > 0.f; };
 		auto WithinFanLimit = [&](int32 FirstCorner) { return FanLimit <= 0 || FanCounts[FirstCorner] <= FanLimit; };
 		auto Cut = [&](int32 Prev, int32 Next, int32 Corner) {
 			AddTriangle(Filled.Tris, Prev, Next, Corner);

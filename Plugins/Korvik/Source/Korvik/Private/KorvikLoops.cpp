@@ -3,7 +3,6 @@
 #include "KorvikBPLibrary.h"
 #include "KorvikMeshAccess.h"
 
-
 namespace
 {
 // Every undirected edge once, in the direction and at the place of its first appearance; the value

@@ -41,10 +41,7 @@ inline FTriCorners CornersAt(const FMeshData& Data, int32 TriPos)
 }
 
 // The one validity test of a triangle: its position exists and its corners all name vertices.
-inline bool IsValidTriangle(const FMeshData& Data, int32 TriPos)
-{
-	return IsTriPos(Data, TriPos) && CornersAt(Data, TriPos).AreVertices(Data.Verts.Num());
-}
+inline bool IsValidTriangle(const FMeshData& Data, int32 TriPos) { return IsTriPos(Data, TriPos) && CornersAt(Data, TriPos).AreVertices(Data.Verts.Num()); }
 
 // The corner positions of a valid triangle, or false with the outputs untouched.
 inline bool ReadCorners(const FMeshData& Data, int32 TriPos, FVector& V0, FVector& V1, FVector& V2)

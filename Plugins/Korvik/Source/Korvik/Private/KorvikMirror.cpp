@@ -47,4 +47,5 @@ FMeshData UKorvikBPLibrary::MirrorCutMeshData(FMeshData& Data, FVector Center, F
 }
 
 KORVIK_FUNCTION(UKorvikBPLibrary, MirrorMeshData, 0, "FMeshData& Data, AxisEnum axis, bool InPlace")
-KORVIK_FUNCTION(UKorvikBPLibrary, MirrorCutMeshData, FUNC_HasDefaults, "FMeshData& Data, FVector Center = (0, 0, 0), FVector Normal = (1, 0, 0), bool InPlace = false")
+KORVIK_FUNCTION(
+	UKorvikBPLibrary, MirrorCutMeshData, FUNC_HasDefaults, "FMeshData& Data, FVector Center = (0, 0, 0), FVector Normal = (1, 0, 0), bool InPlace = false")

@@ -6,8 +6,8 @@
 
 // Neighbour offsets, built before the engine starts. The eight turn by an eighth of a turn each.
 const TArray<FCoord> FourNeighbourOffsets = {FCoord(1, 0, 0, 0), FCoord(0, 1, 0, 0), FCoord(-1, 0, 0, 0), FCoord(0, -1, 0, 0)};
-const TArray<FCoord> EightNeighbourOffsets = {FCoord(1, 0, 0, 0), FCoord(1, 1, 0, 0), FCoord(0, 1, 0, 0), FCoord(-1, 1, 0, 0),
-	FCoord(-1, 0, 0, 0), FCoord(-1, -1, 0, 0), FCoord(0, -1, 0, 0), FCoord(1, -1, 0, 0)};
+const TArray<FCoord> EightNeighbourOffsets = {FCoord(1, 0, 0, 0), FCoord(1, 1, 0, 0), FCoord(0, 1, 0, 0), FCoord(-1, 1, 0, 0), FCoord(-1, 0, 0, 0),
+	FCoord(-1, -1, 0, 0), FCoord(0, -1, 0, 0), FCoord(1, -1, 0, 0)};
 
 namespace
 {

@@ -181,7 +181,7 @@ bool UKorvikBPLibrary::LineIntersection(FVector& A, FVector& A2, FVector& B, FVe
 {
 	// Boxes that only touch are rejected before the exact test.
 	const bool bOverlap = FMath::Min(A.X, A2.X) < FMath::Max(B.X, B2.X) && FMath::Max(A.X, A2.X) > FMath::Min(B.X, B2.X) &&
-						  FMath::Max(A.Y, A2.Y) > FMath::Min(B.Y, B2.Y) && FMath::Min(A.Y, A2.Y) < FMath::Max(B.Y, B2.Y);
+		FMath::Max(A.Y, A2.Y) > FMath::Min(B.Y, B2.Y) && FMath::Min(A.Y, A2.Y) < FMath::Max(B.Y, B2.Y);
 	if (!bOverlap)
 	{
 		return false;
@@ -189,7 +189,8 @@ bool UKorvikBPLibrary::LineIntersection(FVector& A, FVector& A2, FVector& B, FVe
 	return FMath::SegmentIntersection2D(A, A2, B, B2, Out);
 }
 
-bool UKorvikBPLibrary::PointInsideTriangle(FVector& OptionalStartingPoint, FVector& Point, FVector& A, FVector& B, FVector& C, int32& ClosestSide, FVector& Out, bool ClampToTri)
+bool UKorvikBPLibrary::PointInsideTriangle(
+	FVector& OptionalStartingPoint, FVector& Point, FVector& A, FVector& B, FVector& C, int32& ClosestSide, FVector& Out, bool ClampToTri)
 {
 	const FVector P = Point;
 	// Each edge value is the component sum of the edge's cross product, which is positive inside a
@@ -355,11 +356,13 @@ FVector UKorvikBPLibrary::SnapPointToMesh(FMeshData& Data, FVector Point, bool& 
 }
 
 KORVIK_FUNCTION(UKorvikBPLibrary, PointInsideTriangle, FUNC_HasDefaults,
-	"FVector& OptionalStartingPoint = (0, 0, 0), FVector& Point, FVector& A, FVector& B, FVector& C, int32& ClosestSide [out], FVector& Out [out], bool ClampToTri = true")
+	"FVector& OptionalStartingPoint = (0, 0, 0), FVector& Point, FVector& A, FVector& B, FVector& C, int32& ClosestSide [out], FVector& Out [out], bool "
+	"ClampToTri = true")
 KORVIK_FUNCTION(UKorvikBPLibrary, PointInsideTriPrism, FUNC_HasDefaults, "FMeshData& Data, FVector Point, int32 Tri = 0, float Tol = 0")
 KORVIK_FUNCTION(UKorvikBPLibrary, ProjectPointToTri, FUNC_HasDefaults, "FMeshData& Data, FVector Point, int32 Tri = 0")
 KORVIK_FUNCTION(UKorvikBPLibrary, ProjectVectorToTri, FUNC_HasDefaults, "FMeshData& Data, FVector Dir, int32 Tri = 0")
-KORVIK_FUNCTION(UKorvikBPLibrary, SnapPointToMesh, FUNC_HasDefaults, "FMeshData& Data, FVector Point, bool& Success [out], int32& TriIndex [out], float Tol = 0.0001")
+KORVIK_FUNCTION(
+	UKorvikBPLibrary, SnapPointToMesh, FUNC_HasDefaults, "FMeshData& Data, FVector Point, bool& Success [out], int32& TriIndex [out], float Tol = 0.0001")
 KORVIK_FUNCTION(UKorvikBPLibrary, LineIntersect3D, FUNC_BlueprintPure | FUNC_HasDefaults,
 	"FVector A1, FVector A2, FVector B1, FVector B2, bool ClampToSegment = true, bool& Intersected [out]")
 KORVIK_FUNCTION(UKorvikBPLibrary, LineIntersection, FUNC_HasDefaults, "FVector& A, FVector& A2, FVector& B, FVector& B2, FVector& Out [out]")

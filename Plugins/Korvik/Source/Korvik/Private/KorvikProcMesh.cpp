@@ -132,8 +132,8 @@ void UKorvikBPLibrary::SetUseComplexAsSimpleCollision(UProceduralMeshComponent* 
 }
 
 KORVIK_FUNCTION(UKorvikBPLibrary, ProceduralMeshFromMeshData, 0, "UProceduralMeshComponent* Mesh, FMeshData& Data, int32 SectionIndex, bool Collision")
-KORVIK_FUNCTION(UKorvikBPLibrary, ProceduralMeshFromMeshDataStorage, 0,
-	"UProceduralMeshComponent* Mesh, FMeshDataStorage& Data, int32 SectionIndex, bool Collision")
+KORVIK_FUNCTION(
+	UKorvikBPLibrary, ProceduralMeshFromMeshDataStorage, 0, "UProceduralMeshComponent* Mesh, FMeshDataStorage& Data, int32 SectionIndex, bool Collision")
 KORVIK_FUNCTION(UKorvikBPLibrary, GetProcMeshAllData, 0, "UProceduralMeshComponent* Proc, FMeshDataStorage& Data")
 KORVIK_FUNCTION(UKorvikBPLibrary, GetProcMeshSectionData, 0, "UProceduralMeshComponent* Proc, FMeshData& Data, int32 Section")
 KORVIK_FUNCTION(UKorvikBPLibrary, SetUseComplexAsSimpleCollision, 0, "UProceduralMeshComponent* Mesh, bool Value")

@@ -16,7 +16,7 @@ const int32 EntryCountKey = -2;
 
 namespace
 {
-constexpr float InvRandMax = 3.0518509447574615e-05f;      // 1 / 32767
+constexpr float InvRandMax = 3.0518509447574615e-05f; // 1 / 32767
 constexpr float ThreeOverRandMax = 9.155552834272385e-05f; // 3 / 32767
 
 float RandFraction() { return static_cast<float>(std::rand() & 0x7FFF) * InvRandMax; }
@@ -180,7 +180,8 @@ struct FWeightWalk
 		}
 		const size_t First = static_cast<size_t>(Block - BlockEnds.begin()) * BlockSize;
 		const size_t Last = std::min(First + BlockSize, HighestTotal.size());
-		const auto Found = std::upper_bound(HighestTotal.begin() + static_cast<std::ptrdiff_t>(First), HighestTotal.begin() + static_cast<std::ptrdiff_t>(Last), Target);
+		const auto Found =
+			std::upper_bound(HighestTotal.begin() + static_cast<std::ptrdiff_t>(First), HighestTotal.begin() + static_cast<std::ptrdiff_t>(Last), Target);
 		return Keys[static_cast<size_t>(Found - HighestTotal.begin())];
 	}
 
@@ -241,7 +242,8 @@ int32 UKorvikBPLibrary::WeightedRandom(TMap<int32, int32>& Map, int32 Seed)
 	return WeightedWalk(Weights, Target);
 }
 
-FVector UKorvikBPLibrary::RandomPointOnSurface(FMeshData& Data, TMap<int32, int32>& Map, int32 Seed, float Adjust, FVector& Normal, FVector2D& UV, FVector Bias, int32& TriIndex)
+FVector UKorvikBPLibrary::RandomPointOnSurface(
+	FMeshData& Data, TMap<int32, int32>& Map, int32 Seed, float Adjust, FVector& Normal, FVector2D& UV, FVector Bias, int32& TriIndex)
 {
 	if (Data.Verts.Num() == 0 || Data.Tris.Num() == 0)
 	{
@@ -275,6 +277,8 @@ FVector UKorvikBPLibrary::RandomPointOnSurface(FMeshData& Data, TMap<int32, int3
 
 KORVIK_FUNCTION(UKorvikBPLibrary, RandomPointOnTriangle, FUNC_HasDefaults, "FVector& A, FVector& B, FVector& C, int32 Seed = 0")
 KORVIK_FUNCTION(UKorvikBPLibrary, RandomPointOnSurface, FUNC_HasDefaults,
-	"FMeshData& Data, TMap<int32, int32>& Map, int32 Seed = 0, float Adjust = 0, FVector& Normal [out], FVector2D& UV [out], FVector Bias = (0, 0, 0), int32& TriIndex [out]")
+	"FMeshData& Data, TMap<int32, int32>& Map, int32 Seed = 0, float Adjust = 0, FVector& Normal [out], FVector2D& UV [out], FVector Bias = (0, 0, 0), int32& "
+	"TriIndex [out]")
 KORVIK_FUNCTION(UKorvikBPLibrary, WeightedRandom, 0, "TMap<int32, int32>& Map, int32 Seed")
-KORVIK_FUNCTION(UKorvikBPLibrary, WeightedTriMap, FUNC_HasDefaults, "FMeshData& Data, TMap<int32, int32>& Map, bool Force = false, float Adjust = 0, FVector Bias = (0, 0, 0)")
+KORVIK_FUNCTION(UKorvikBPLibrary, WeightedTriMap, FUNC_HasDefaults,
+	"FMeshData& Data, TMap<int32, int32>& Map, bool Force = false, float Adjust = 0, FVector Bias = (0, 0, 0)")

@@ -73,8 +73,8 @@ std::vector<Geometry::FVector3d> PositionsOf(const FMeshData& Data)
 
 std::vector<unsigned int> TrianglesTaken(const FMeshData& Data)
 {
-	return Geometry::FDynamicMesh3::AcceptedTriangles(reinterpret_cast<const unsigned int*>(Data.Tris.GetData()),
-		3 * static_cast<size_t>(Data.Tris.Num() / 3), Data.Verts.Num());
+	return Geometry::FDynamicMesh3::AcceptedTriangles(
+		reinterpret_cast<const unsigned int*>(Data.Tris.GetData()), 3 * static_cast<size_t>(Data.Tris.Num() / 3), Data.Verts.Num());
 }
 
 // The soup the converted mesh would give back for these triangles in this order: three corners of
@@ -119,8 +119,7 @@ FMeshData SoupOf(const FMeshData& Data, const std::vector<unsigned int>& Indices
 			Verts[Corner] = FVector(Through(P.X), Through(P.Y), Through(P.Z));
 			Normals[Corner] = Vertex < NumNormals ? InNormals[Vertex] : DefaultNormal;
 			UVs[Corner] = Vertex < NumUVs ? InUVs[Vertex] : DefaultUV;
-			Colors[Corner] = Vertex < NumColors ? FLinearColor(InColors[Vertex].R, InColors[Vertex].G, InColors[Vertex].B, 1.f)
-				: DefaultColor;
+			Colors[Corner] = Vertex < NumColors ? FLinearColor(InColors[Vertex].R, InColors[Vertex].G, InColors[Vertex].B, 1.f) : DefaultColor;
 			Tris[Corner] = Corner;
 		}
 	}
@@ -157,8 +156,7 @@ FMeshData UKorvikBPLibrary::ReduceMeshData(FMeshData& Data, float Deviation, flo
 {
 	// As for the count above: the arrays the mesh would hold, and its refusals and order on the way back.
 	std::vector<unsigned int> Indices = TrianglesTaken(Data);
-	const bool bReduced = MakeSimplifier().SimplifyToMinimalPlanar(PositionsOf(Data), Indices, static_cast<double>(Deviation),
-		[](int, int) { return true; });
+	const bool bReduced = MakeSimplifier().SimplifyToMinimalPlanar(PositionsOf(Data), Indices, static_cast<double>(Deviation), [](int, int) { return true; });
 	FMeshData Result = bReduced ? SoupOf(Data, Geometry::FDynamicMesh3::AcceptedTriangles(Indices.data(), Indices.size(), Data.Verts.Num()), true)
 								: SoupOf(Data, Indices, false);
 	StitchVerts(Result, StitchDist);

@@ -102,8 +102,8 @@ void UKorvikBPLibrary::UpdateMeshDataSkelVerts(FMeshData& Data, USkeletalMeshCom
 	ApplyRemap(Data.Verts, Skinned, Remap);
 }
 
-void UKorvikBPLibrary::UpdateSkelVerts(UProceduralMeshComponent* Proc, USkeletalMeshComponent* Mesh, TArray<FVector>& StaticVerts, FCollapseVerts CollapseData,
-	TMap<int32, int32>& Remap)
+void UKorvikBPLibrary::UpdateSkelVerts(
+	UProceduralMeshComponent* Proc, USkeletalMeshComponent* Mesh, TArray<FVector>& StaticVerts, FCollapseVerts CollapseData, TMap<int32, int32>& Remap)
 {
 	if (!Proc)
 	{
@@ -226,11 +226,13 @@ FName UKorvikBPLibrary::GetClosestBone(USkinnedMeshComponent* Mesh, TArray<FName
 	return BestBone;
 }
 
-KORVIK_FUNCTION(UKorvikBPLibrary, GetSkeletalMeshData, 0, "USkeletalMeshComponent* Mesh, bool VelocityCorrect, bool WorldSpace, TArray<FVector>& StaticVerts [out]")
-KORVIK_FUNCTION(UKorvikBPLibrary, UpdateMeshDataSkelVerts, 0,
-	"FMeshData& Data, USkeletalMeshComponent* Mesh, TArray<FVector>& StaticVerts, TMap<int32, int32>& Remap")
+KORVIK_FUNCTION(
+	UKorvikBPLibrary, GetSkeletalMeshData, 0, "USkeletalMeshComponent* Mesh, bool VelocityCorrect, bool WorldSpace, TArray<FVector>& StaticVerts [out]")
+KORVIK_FUNCTION(
+	UKorvikBPLibrary, UpdateMeshDataSkelVerts, 0, "FMeshData& Data, USkeletalMeshComponent* Mesh, TArray<FVector>& StaticVerts, TMap<int32, int32>& Remap")
 KORVIK_FUNCTION(UKorvikBPLibrary, UpdateSkelVerts, 0,
 	"UProceduralMeshComponent* Proc, USkeletalMeshComponent* Mesh, TArray<FVector>& StaticVerts, FCollapseVerts CollapseData, TMap<int32, int32>& Remap")
-KORVIK_FUNCTION(UKorvikBPLibrary, CollapseVerts, 0, "USkeletalMeshComponent* Mesh, TArray<FVector>& Verts, TArray<FVector>& StaticVerts, FCollapseVerts CollapseData")
+KORVIK_FUNCTION(
+	UKorvikBPLibrary, CollapseVerts, 0, "USkeletalMeshComponent* Mesh, TArray<FVector>& Verts, TArray<FVector>& StaticVerts, FCollapseVerts CollapseData")
 KORVIK_FUNCTION(UKorvikBPLibrary, GetClosestBone, FUNC_BlueprintPure | FUNC_HasDefaults,
 	"USkinnedMeshComponent* Mesh, TArray<FName>& Ignore, FVector Loc, bool WorldLoc = true, FVector& Out [out]")

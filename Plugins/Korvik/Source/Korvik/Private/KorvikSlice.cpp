@@ -333,4 +333,5 @@ void UKorvikBPLibrary::SliceMeshData(FMeshDataStorage& Data, FVector Center, FVe
 }
 
 KORVIK_FUNCTION(UKorvikBPLibrary, SliceMeshData, FUNC_HasDefaults,
-	"FMeshDataStorage& Data, FVector Center = (0, 0, 0), FVector Normal = (0, 0, 1), bool CreateOtherHalf = false, FMeshDataStorage& OtherHalf [out], bool AppendCaps = false")
+	"FMeshDataStorage& Data, FVector Center = (0, 0, 0), FVector Normal = (0, 0, 1), bool CreateOtherHalf = false, FMeshDataStorage& OtherHalf [out], bool "
+	"AppendCaps = false")

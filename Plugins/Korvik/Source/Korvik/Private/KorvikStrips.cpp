@@ -85,7 +85,8 @@ void UKorvikBPLibrary::CreateStrip(FMeshData& Data, TArray<FVector>& Loop, Strip
 	{
 		++Segments;
 	}
-	const bool bCaps = AddCap && KorvikBuildBudget::Fits("CreateStrip", "caps", 2 * static_cast<int64>(N), 6 * (static_cast<int64>(N) - 1), 2 * (Segments + 3), 6 * Segments);
+	const bool bCaps =
+		AddCap && KorvikBuildBudget::Fits("CreateStrip", "caps", 2 * static_cast<int64>(N), 6 * (static_cast<int64>(N) - 1), 2 * (Segments + 3), 6 * Segments);
 	const int32 NumVerts = 2 * N + (bCaps ? 2 * static_cast<int32>(Segments + 3) : 0);
 
 	Data = FMeshData();

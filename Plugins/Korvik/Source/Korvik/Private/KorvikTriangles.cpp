@@ -43,17 +43,11 @@ FVector UKorvikBPLibrary::InvTriNormal(FVector& p1, FVector& p2, FVector& p3)
 	return Normal;
 }
 
-float UKorvikBPLibrary::TriangleRadius(FVector& A, FVector& B, FVector& C)
-{
-	return Length((B - A) ^ (C - A)) * 0.5f;
-}
+float UKorvikBPLibrary::TriangleRadius(FVector& A, FVector& B, FVector& C) { return Length((B - A) ^ (C - A)) * 0.5f; }
 
 float UKorvikBPLibrary::FastDist(FVector A, FVector B) { return SquaredDistance(A, B); }
 
-void UKorvikBPLibrary::GetTriangle(FMeshData& Data, int32 Tri, FVector& A, FVector& B, FVector& C)
-{
-	KorvikMesh::ReadCorners(Data, Tri, A, B, C);
-}
+void UKorvikBPLibrary::GetTriangle(FMeshData& Data, int32 Tri, FVector& A, FVector& B, FVector& C) { KorvikMesh::ReadCorners(Data, Tri, A, B, C); }
 
 int32 UKorvikBPLibrary::GetThisTriIndex(int32 A, int32 B, int32 C, int32 TriIndex)
 {
@@ -118,15 +112,14 @@ FVector UKorvikBPLibrary::TriInterpVector(FVector& Point, FVector& A, FVector& B
 {
 	const FAreaWeights Weights = ComputeAreaWeights(Point, A, B, C);
 	return FVector((Weights.WA * VA.X + Weights.WB * VB.X + Weights.WC * VC.X) / Weights.W,
-		(Weights.WA * VA.Y + Weights.WB * VB.Y + Weights.WC * VC.Y) / Weights.W,
-		(Weights.WA * VA.Z + Weights.WB * VB.Z + Weights.WC * VC.Z) / Weights.W);
+		(Weights.WA * VA.Y + Weights.WB * VB.Y + Weights.WC * VC.Y) / Weights.W, (Weights.WA * VA.Z + Weights.WB * VB.Z + Weights.WC * VC.Z) / Weights.W);
 }
 
 FVector2D UKorvikBPLibrary::TriInterpVector2D(FVector& Point, FVector& A, FVector& B, FVector& C, FVector2D& VA, FVector2D& VB, FVector2D& VC)
 {
 	const FAreaWeights Weights = ComputeAreaWeights(Point, A, B, C);
-	return FVector2D((Weights.WA * VA.X + Weights.WB * VB.X + Weights.WC * VC.X) / Weights.W,
-		(Weights.WA * VA.Y + Weights.WB * VB.Y + Weights.WC * VC.Y) / Weights.W);
+	return FVector2D(
+		(Weights.WA * VA.X + Weights.WB * VB.X + Weights.WC * VC.X) / Weights.W, (Weights.WA * VA.Y + Weights.WB * VB.Y + Weights.WC * VC.Y) / Weights.W);
 }
 
 KORVIK_FUNCTION(UKorvikBPLibrary, TriNormal, FUNC_BlueprintPure | FUNC_HasDefaults, "FVector& p1, FVector& p2, FVector& p3")
@@ -137,9 +130,8 @@ KORVIK_FUNCTION(UKorvikBPLibrary, GetTriangle, FUNC_HasDefaults, "FMeshData& Dat
 KORVIK_FUNCTION(UKorvikBPLibrary, GetThisTriIndex, FUNC_BlueprintPure, "int32 A, int32 B, int32 C, int32 TriIndex")
 KORVIK_FUNCTION(UKorvikBPLibrary, GetMissingTriIndex, FUNC_BlueprintPure, "int32 A, int32 B, int32 C, int32 Check1, int32 Check2")
 KORVIK_FUNCTION(UKorvikBPLibrary, GetClosestVert, FUNC_HasDefaults, "FMeshData& Data, FVector Loc, float GoodEnough = 0")
-KORVIK_FUNCTION(UKorvikBPLibrary, TriInterpFloat, FUNC_HasDefaults,
-	"FVector& Point, FVector& A, FVector& B, FVector& C, float& VA, float& VB, float& VC")
-KORVIK_FUNCTION(UKorvikBPLibrary, TriInterpVector, FUNC_HasDefaults,
-	"FVector& Point, FVector& A, FVector& B, FVector& C, FVector& VA, FVector& VB, FVector& VC")
-KORVIK_FUNCTION(UKorvikBPLibrary, TriInterpVector2D, FUNC_HasDefaults,
-	"FVector& Point, FVector& A, FVector& B, FVector& C, FVector2D& VA, FVector2D& VB, FVector2D& VC")
+KORVIK_FUNCTION(UKorvikBPLibrary, TriInterpFloat, FUNC_HasDefaults, "FVector& Point, FVector& A, FVector& B, FVector& C, float& VA, float& VB, float& VC")
+KORVIK_FUNCTION(
+	UKorvikBPLibrary, TriInterpVector, FUNC_HasDefaults, "FVector& Point, FVector& A, FVector& B, FVector& C, FVector& VA, FVector& VB, FVector& VC")
+KORVIK_FUNCTION(
+	UKorvikBPLibrary, TriInterpVector2D, FUNC_HasDefaults, "FVector& Point, FVector& A, FVector& B, FVector& C, FVector2D& VA, FVector2D& VB, FVector2D& VC")

@@ -19,9 +19,8 @@ KORVIK_STRUCT(FMeshDataStorage, "MeshDataStorage", "/Script/Korvik", [](auto& B)
 		.Field("Time", &FMeshDataStorage::Time)
 		.Field("Updated", &FMeshDataStorage::Updated);
 })
-KORVIK_STRUCT(FCollapseVerts, "CollapseVerts", "/Script/Korvik", [](auto& B) {
-	B.Field("Locations", &FCollapseVerts::Locations).Field("Radii", &FCollapseVerts::Radii).Field("CollapseTo", &FCollapseVerts::CollapseTo);
-})
+KORVIK_STRUCT(FCollapseVerts, "CollapseVerts", "/Script/Korvik",
+	[](auto& B) { B.Field("Locations", &FCollapseVerts::Locations).Field("Radii", &FCollapseVerts::Radii).Field("CollapseTo", &FCollapseVerts::CollapseTo); })
 KORVIK_STRUCT(FTriEdge, "TriEdge", "/Script/Korvik", [](auto& B) { B.Field("A", &FTriEdge::A).Field("B", &FTriEdge::B); })
 KORVIK_STRUCT(FCoord, "Coord", "/Script/Korvik", [](auto& B) { B.Field("X", &FCoord::X).Field("Y", &FCoord::Y).Field("Z", &FCoord::Z).Field("A", &FCoord::A); })
 

@@ -77,14 +77,14 @@ float FLinearColor::*ChannelOf(ColorChannelEnum Channel)
 {
 	switch (Channel)
 	{
-		case ColorChannelEnum::E_G:
-			return &FLinearColor::G;
-		case ColorChannelEnum::E_B:
-			return &FLinearColor::B;
-		case ColorChannelEnum::E_A:
-			return &FLinearColor::A;
-		default: // E_R, E_None and values no enumerator names
-			return &FLinearColor::R;
+	case ColorChannelEnum::E_G:
+		return &FLinearColor::G;
+	case ColorChannelEnum::E_B:
+		return &FLinearColor::B;
+	case ColorChannelEnum::E_A:
+		return &FLinearColor::A;
+	default: // E_R, E_None and values no enumerator names
+		return &FLinearColor::R;
 	}
 }
 
@@ -129,15 +129,15 @@ bool UKorvikBPLibrary::ApplyHeightmap(
 		float Height;
 		switch (InterpType)
 		{
-			case InterpolationTypeEnum::E_Nearest:
-				Height = Sample(AX >= 0.5f ? X1 : X0, AY >= 0.5f ? Y1 : Y0);
-				break;
-			case InterpolationTypeEnum::E_Linear:
-				Height = (AX * Sample(X1, Y0) + (1.f - AX) * Sample(X0, Y0)) * (1.f - AY) + AY * Sample(X0, Y1) * (1.f - AX) + AX * Sample(X1, Y1) * AY;
-				break;
-			default: // E_None and values no enumerator names: the corner pixel
-				Height = Sample(X0, Y0);
-				break;
+		case InterpolationTypeEnum::E_Nearest:
+			Height = Sample(AX >= 0.5f ? X1 : X0, AY >= 0.5f ? Y1 : Y0);
+			break;
+		case InterpolationTypeEnum::E_Linear:
+			Height = (AX * Sample(X1, Y0) + (1.f - AX) * Sample(X0, Y0)) * (1.f - AY) + AY * Sample(X0, Y1) * (1.f - AX) + AX * Sample(X1, Y1) * AY;
+			break;
+		default: // E_None and values no enumerator names: the corner pixel
+			Height = Sample(X0, Y0);
+			break;
 		}
 		if (bAlpha)
 		{

@@ -331,7 +331,7 @@ private:
 
 	std::vector<FBox> Boxes;
 	std::vector<FEntry> Entries;
-	FMeshData Subset;     // the deciding points, in list order, reused from search to search
+	FMeshData Subset; // the deciding points, in list order, reused from search to search
 	TArray<int32> Chosen; // their indices in the list
 };
 } // namespace
@@ -484,6 +484,7 @@ FMeshData UKorvikBPLibrary::RandomShiftMeshDataVerts(FMeshData& Data, float MinD
 
 KORVIK_FUNCTION(UKorvikBPLibrary, WeldMeshData, 0, "FMeshData& Data, float Tol, bool InPlace, bool RemoveUnused")
 KORVIK_FUNCTION(UKorvikBPLibrary, RemoveUnusedVerts, 0, "FMeshData& Data, bool RemoveDegen, bool InPlace")
-KORVIK_FUNCTION(UKorvikBPLibrary, RediscoverVerts, 0, "FMeshData& Data, TArray<FVector>& Verts, float GoodEnough, TMap<int32, int32>& Remap [out], bool Reverse")
+KORVIK_FUNCTION(
+	UKorvikBPLibrary, RediscoverVerts, 0, "FMeshData& Data, TArray<FVector>& Verts, float GoodEnough, TMap<int32, int32>& Remap [out], bool Reverse")
 KORVIK_FUNCTION(UKorvikBPLibrary, DeleteTriangle, 0, "FMeshData& Data, int32 TriIndex, bool DoSwap")
 KORVIK_FUNCTION(UKorvikBPLibrary, RandomShiftMeshDataVerts, 0, "FMeshData& Data, float MinDist, float MaxDist, float Tol")

@@ -129,7 +129,8 @@ public:
 	// along the TriNormal when that sum is 0; a zero-area triangle contains nothing.
 	// Outside, ClosestSide (0 = A-B, 1 = B-C, 2 = C-A) and Out name the first failing edge and a point
 	// on it; inside, Out = Point and ClosestSide is the side with the smallest value.
-	static bool PointInsideTriangle(FVector& OptionalStartingPoint, FVector& Point, FVector& A, FVector& B, FVector& C, int32& ClosestSide, FVector& Out, bool ClampToTri);
+	static bool PointInsideTriangle(
+		FVector& OptionalStartingPoint, FVector& Point, FVector& A, FVector& B, FVector& C, int32& ClosestSide, FVector& Out, bool ClampToTri);
 	// In the prism over the triangle, open along its TriNormal and reaching Tol below its plane.
 	static bool PointInsideTriPrism(FMeshData& Data, FVector Point, int32 Tri, float Tol);
 	// The nearest point of the closed triangle to Point's projection onto its plane; Point itself
@@ -204,7 +205,8 @@ public:
 	// A random point of Data, its triangle drawn by area through Map (WeightedTriMap, WeightedRandom),
 	// with TriIndex its TriPos and Normal and UV interpolated where every corner has them (else untouched).
 	// An empty mesh, or a drawn triangle naming no vertex, gives (0, 0, 0).
-	static FVector RandomPointOnSurface(FMeshData& Data, TMap<int32, int32>& Map, int32 Seed, float Adjust, FVector& Normal, FVector2D& UV, FVector Bias, int32& TriIndex);
+	static FVector RandomPointOnSurface(
+		FMeshData& Data, TMap<int32, int32>& Map, int32 Seed, float Adjust, FVector& Normal, FVector2D& UV, FVector Bias, int32& TriIndex);
 	// A key of Map drawn with probability proportional to its weight, walking the map in slot order;
 	// the first call stores the total under -1 and the entry count under -2. Seed > 0 takes the key at
 	// weight position Seed instead of a draw. Negative keys and weights are never chosen; none gives 0.
@@ -257,8 +259,8 @@ public:
 	// Moves section 0 of Proc to the current pose, after CollapseVerts on the rest positions
 	// StaticVerts; with Remap only mapped vertices move, and the component refuses another vertex count.
 	// Without both components or section 0 nothing changes (with a warning).
-	static void UpdateSkelVerts(UProceduralMeshComponent* Proc, USkeletalMeshComponent* Mesh, TArray<FVector>& StaticVerts, FCollapseVerts CollapseData,
-		TMap<int32, int32>& Remap);
+	static void UpdateSkelVerts(
+		UProceduralMeshComponent* Proc, USkeletalMeshComponent* Mesh, TArray<FVector>& StaticVerts, FCollapseVerts CollapseData, TMap<int32, int32>& Remap);
 	// Moves each vertex whose rest position (StaticVerts, same index) lies strictly inside a sphere
 	// (Locations, Radii) to that sphere's CollapseTo, the last such sphere winning; Mesh is not read.
 	// Arrays of different sizes, or fewer rest positions than vertices, change nothing (with a warning).
@@ -272,7 +274,8 @@ public:
 	// MeshA and MeshB, each under its transform, combined by Type into a triangle soup (E_None: a copy
 	// of MeshA). Tol is the snap distance (0: 1e-7), WindingTol the winding-number threshold of open
 	// input (0: 0.1). Closed meshes are cut exactly; what cannot be combined gives an empty mesh.
-	static FMeshData MeshBoolean(FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB, BooleanType Type, float Tol, float WindingTol);
+	static FMeshData MeshBoolean(
+		FMeshData& MeshA, FTransform TransformA, FMeshData& MeshB, FTransform TransformB, BooleanType Type, float Tol, float WindingTol);
 	// The hull of Data's finite vertices as a soup, faces outward; FaceCount > 0 simplifies it toward
 	// at most that many faces (4 at least). Fewer than four points, or points in one plane, give nothing.
 	static FMeshData ConvexHull(FMeshData& Data, int32 FaceCount);
@@ -320,8 +323,8 @@ public:
 	// turned by the start rotation about the origin, ring r at time r / PointsAlong in a frame that
 	// follows the spline's direction and carries its roll on, the far face at the end in the last
 	// frame. A null spline gives an empty record and leaves BorderData alone (logged).
-	static FMeshData ExtrudeMeshDataAlongSpline(USplineComponent* Spline, FMeshData& Data, TArray<FVector>& Border, int32 PointsAlong, FMeshData& BorderData,
-		bool KeepUVsForBorder);
+	static FMeshData ExtrudeMeshDataAlongSpline(
+		USplineComponent* Spline, FMeshData& Data, TArray<FVector>& Border, int32 PointsAlong, FMeshData& BorderData, bool KeepUVsForBorder);
 	// Replaces Data with a flat band of width Dist beside the polyline Loop (both sides for
 	// E_Centered; a Side outside the three counts as E_RightSided), normals (0, 0, 1), U across and V
 	// along in units of the width (0 for a zero width); AddCap adds half discs of CapNumVerts segments
@@ -495,5 +498,6 @@ public:
 	// last column and row, never beyond the grid. RGB picks the channel (E_None: red; for alpha h = 1 - A); InterpType picks the corner
 	// pixel (E_None), the nearest one or bilinear. NaN positions and a flat extent sample column or
 	// row 0. False, with no vertex changed, for fewer than 9 pixels.
-	static bool ApplyHeightmap(FMeshData& Data, TArray<FLinearColor>& Pix, ColorChannelEnum RGB, InterpolationTypeEnum InterpType, float MinHeight, float MaxHeight);
+	static bool ApplyHeightmap(
+		FMeshData& Data, TArray<FLinearColor>& Pix, ColorChannelEnum RGB, InterpolationTypeEnum InterpType, float MinHeight, float MaxHeight);
 };
