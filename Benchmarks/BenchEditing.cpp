@@ -9,6 +9,7 @@
 //   their raw coordinate bits (weld, apart, shift) and a long list of half-unit points (rediscover),
 //   against the same calls with cells in range or a plain grid search: time per vertex stays flat.
 // Each runs at two sizes; "ratio" is our time over the peer's, "ns_per_tri" shows the growth.
+#include "BenchPairTimer.h"
 #include "KorvikBPLibrary.h"
 #include "KorvikTestShapes.h"
 #include <benchmark/benchmark.h>
@@ -24,25 +25,12 @@
 
 namespace
 {
-template <typename F>
-double Seconds(F&& Work)
-{
-	const auto Start = std::chrono::steady_clock::now();
-	Work();
-	return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
+using BenchTiming::SecondsOf;
 
 // About NumTris triangles in one square grid, with every attribute present.
 FMeshData Grid(int32 NumTris) { return KorvikTestShapes::WithAttributes(KorvikTestShapes::GridOfAbout(NumTris)); }
 
-void Report(benchmark::State& State, double Ours, double Peer, int32 NumTris)
-{
-	const double Iterations = static_cast<double>(State.iterations());
-	State.counters["ours_ms"] = 1e3 * Ours / Iterations;
-	State.counters["peer_ms"] = 1e3 * Peer / Iterations;
-	State.counters["ratio"] = Peer > 0.0 ? Ours / Peer : 0.0;
-	State.counters["ns_per_tri"] = 1e9 * Ours / Iterations / FMath::Max(NumTris, 1);
-}
+using BenchTiming::ReportPerTriangle;
 
 #if KORVIK_HAVE_MESHOPTIMIZER
 void BM_WeldMeshData_vs_meshopt(benchmark::State& State)
@@ -56,9 +44,9 @@ void BM_WeldMeshData_vs_meshopt(benchmark::State& State)
 	for (auto _ : State)
 	{
 		FMeshData Work = Input;
-		const double Time = Seconds([&] { UKorvikBPLibrary::WeldMeshData(Work, 100.f, true, true); });
+		const double Time = SecondsOf([&] { UKorvikBPLibrary::WeldMeshData(Work, 100.f, true, true); });
 		benchmark::DoNotOptimize(Work.Verts.GetData());
-		Peer += Seconds([&] {
+		Peer += SecondsOf([&] {
 			std::vector<unsigned int> Remap(NumVerts);
 			PeerVerts = meshopt_generateVertexRemap(Remap.data(), Indices, NumIndices, Input.Verts.GetData(), NumVerts, sizeof(FVector));
 			std::vector<FVector> Verts(PeerVerts), Normals(PeerVerts);
@@ -79,7 +67,7 @@ void BM_WeldMeshData_vs_meshopt(benchmark::State& State)
 			State.SkipWithError("the weld and the remap disagree on the vertex count");
 		}
 	}
-	Report(State, Ours, Peer, static_cast<int32>(NumIndices / 3));
+	ReportPerTriangle(State, Ours, Peer, static_cast<int32>(NumIndices / 3));
 }
 BENCHMARK(BM_WeldMeshData_vs_meshopt)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -95,9 +83,9 @@ void BM_RemoveUnusedVerts_vs_meshopt(benchmark::State& State)
 	for (auto _ : State)
 	{
 		FMeshData Work = Input;
-		const double Time = Seconds([&] { UKorvikBPLibrary::RemoveUnusedVerts(Work, false, true); });
+		const double Time = SecondsOf([&] { UKorvikBPLibrary::RemoveUnusedVerts(Work, false, true); });
 		benchmark::DoNotOptimize(Work.Verts.GetData());
-		Peer += Seconds([&] {
+		Peer += SecondsOf([&] {
 			std::vector<unsigned int> Remap(NumVerts);
 			const size_t Used = meshopt_optimizeVertexFetchRemap(Remap.data(), Indices, NumIndices, NumVerts);
 			std::vector<FVector> Verts(Used), Normals(Used);
@@ -114,7 +102,7 @@ void BM_RemoveUnusedVerts_vs_meshopt(benchmark::State& State)
 		Ours += Time;
 		State.SetIterationTime(Time);
 	}
-	Report(State, Ours, Peer, static_cast<int32>(NumIndices / 3));
+	ReportPerTriangle(State, Ours, Peer, static_cast<int32>(NumIndices / 3));
 }
 BENCHMARK(BM_RemoveUnusedVerts_vs_meshopt)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif
@@ -128,7 +116,7 @@ void BM_AppendMeshData_vs_vectors(benchmark::State& State)
 	{
 		FMeshData A = Input;
 		FMeshData B = Input;
-		const double Time = Seconds([&] { UKorvikBPLibrary::AppendMeshData(A, B); });
+		const double Time = SecondsOf([&] { UKorvikBPLibrary::AppendMeshData(A, B); });
 		benchmark::DoNotOptimize(A.Verts.GetData());
 
 		std::vector<FVector> Verts = Input.Verts.GetStdVector(), Normals = Input.Normals.GetStdVector();
@@ -136,7 +124,7 @@ void BM_AppendMeshData_vs_vectors(benchmark::State& State)
 		std::vector<FLinearColor> Colors = Input.Colors.GetStdVector();
 		std::vector<int32> Tris = Input.Tris.GetStdVector();
 		const std::vector<int32>& From = Input.Tris.GetStdVector();
-		Peer += Seconds([&] {
+		Peer += SecondsOf([&] {
 			const int32 Offset = static_cast<int32>(Verts.size());
 			Verts.insert(Verts.end(), Input.Verts.begin(), Input.Verts.end());
 			Normals.insert(Normals.end(), Input.Normals.begin(), Input.Normals.end());
@@ -153,7 +141,7 @@ void BM_AppendMeshData_vs_vectors(benchmark::State& State)
 		Ours += Time;
 		State.SetIterationTime(Time);
 	}
-	Report(State, Ours, Peer, Input.Tris.Num() / 3);
+	ReportPerTriangle(State, Ours, Peer, Input.Tris.Num() / 3);
 	State.counters["verts_per_mesh"] = Input.Verts.Num();
 }
 BENCHMARK(BM_AppendMeshData_vs_vectors)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -285,10 +273,10 @@ void BM_ApartMeshData_vs_union_find(benchmark::State& State)
 	for (auto _ : State)
 	{
 		TArray<FMeshData> Pieces;
-		const double Time = Seconds([&] { UKorvikBPLibrary::ApartMeshData(Input, Pieces, 1.f); });
+		const double Time = SecondsOf([&] { UKorvikBPLibrary::ApartMeshData(Input, Pieces, 1.f); });
 		std::vector<FMeshData> PeerPieces;
 		int32 PeerTris = 0;
-		Peer += Seconds([&] { PeerTris = PiecesByUnionFind(Input, 1.f, PeerPieces); });
+		Peer += SecondsOf([&] { PeerTris = PiecesByUnionFind(Input, 1.f, PeerPieces); });
 		int32 OurTris = 0;
 		for (const FMeshData& Piece : Pieces)
 		{
@@ -301,7 +289,7 @@ void BM_ApartMeshData_vs_union_find(benchmark::State& State)
 		Ours += Time;
 		State.SetIterationTime(Time);
 	}
-	Report(State, Ours, Peer, Input.Tris.Num() / 3);
+	ReportPerTriangle(State, Ours, Peer, Input.Tris.Num() / 3);
 }
 BENCHMARK(BM_ApartMeshData_vs_union_find)->Arg(250)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -314,14 +302,14 @@ void BM_SplitNormals_vs_copy(benchmark::State& State)
 	for (auto _ : State)
 	{
 		FMeshData Work = Input;
-		const double Time = Seconds([&] { UKorvikBPLibrary::SplitNormals(Work); });
+		const double Time = SecondsOf([&] { UKorvikBPLibrary::SplitNormals(Work); });
 		benchmark::DoNotOptimize(Work.Verts.GetData());
-		Peer += Seconds([&] {
+		Peer += SecondsOf([&] {
 			FMeshData Copy = Input;
 			benchmark::DoNotOptimize(Copy.Verts.GetData());
 		});
 		size_t SoupVerts = 0;
-		Soup += Seconds([&] {
+		Soup += SecondsOf([&] {
 			const size_t Corners = static_cast<size_t>(Input.Tris.Num());
 			std::vector<FVector> Verts(Corners), Normals(Corners);
 			std::vector<FVector2D> UVs(Corners);
@@ -347,7 +335,7 @@ void BM_SplitNormals_vs_copy(benchmark::State& State)
 			State.SkipWithError("the split and the soup disagree on the vertex count");
 		}
 	}
-	Report(State, Ours, Peer, Input.Tris.Num() / 3);
+	ReportPerTriangle(State, Ours, Peer, Input.Tris.Num() / 3);
 	State.counters["soup_ratio"] = Soup > 0.0 ? Ours / Soup : 0.0;
 }
 BENCHMARK(BM_SplitNormals_vs_copy)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -361,16 +349,16 @@ void BM_SoftenNormals_vs_copy(benchmark::State& State)
 	for (auto _ : State)
 	{
 		FMeshData Work = Input;
-		const double Time = Seconds([&] { UKorvikBPLibrary::SoftenNormals(Work, 1.f, 0.5f); });
+		const double Time = SecondsOf([&] { UKorvikBPLibrary::SoftenNormals(Work, 1.f, 0.5f); });
 		benchmark::DoNotOptimize(Work.Normals.GetData());
-		Peer += Seconds([&] {
+		Peer += SecondsOf([&] {
 			FMeshData Copy = Input;
 			benchmark::DoNotOptimize(Copy.Verts.GetData());
 		});
 		Ours += Time;
 		State.SetIterationTime(Time);
 	}
-	Report(State, Ours, Peer, Input.Tris.Num() / 3);
+	ReportPerTriangle(State, Ours, Peer, Input.Tris.Num() / 3);
 }
 BENCHMARK(BM_SoftenNormals_vs_copy)->Arg(250000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -394,9 +382,9 @@ void BM_RediscoverVerts_fallback_vs_scan(benchmark::State& State)
 	for (auto _ : State)
 	{
 		TMap<int32, int32> Remap;
-		const double Time = Seconds([&] { UKorvikBPLibrary::RediscoverVerts(Input, Ring, 0.001f, Remap, true); });
+		const double Time = SecondsOf([&] { UKorvikBPLibrary::RediscoverVerts(Input, Ring, 0.001f, Remap, true); });
 		TMap<int32, int32> Scanned;
-		Peer += Seconds([&] {
+		Peer += SecondsOf([&] {
 			for (int32 Index = 0; Index < Input.Verts.Num(); ++Index)
 			{
 				Scanned.Add(UKorvikBPLibrary::GetClosestVert(RingMesh, Input.Verts[Index], 0.001f), Index);
@@ -409,7 +397,7 @@ void BM_RediscoverVerts_fallback_vs_scan(benchmark::State& State)
 		Ours += Time;
 		State.SetIterationTime(Time);
 	}
-	Report(State, Ours, Peer, Input.Tris.Num() / 3);
+	ReportPerTriangle(State, Ours, Peer, Input.Tris.Num() / 3);
 	State.counters["ring_points"] = Ring.Num();
 }
 BENCHMARK(BM_RediscoverVerts_fallback_vs_scan)->Arg(50000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -515,16 +503,16 @@ void BM_CellMaps_whole_number_grid(benchmark::State& State)
 		case ECellJob::Weld:
 		{
 			FMeshData Raw = Input, InRange = Input;
-			Ours += Seconds([&] { UKorvikBPLibrary::WeldMeshData(Raw, 1e30f, true, true); });
-			Peer += Seconds([&] { UKorvikBPLibrary::WeldMeshData(InRange, 1.f, true, true); });
+			Ours += SecondsOf([&] { UKorvikBPLibrary::WeldMeshData(Raw, 1e30f, true, true); });
+			Peer += SecondsOf([&] { UKorvikBPLibrary::WeldMeshData(InRange, 1.f, true, true); });
 			bAgree = SameMesh(Raw, InRange) && Raw.Verts.Num() == (Side + 1) * (Side + 1);
 			break;
 		}
 		case ECellJob::Apart:
 		{
 			TArray<FMeshData> Raw, InRange;
-			Ours += Seconds([&] { UKorvikBPLibrary::ApartMeshData(Input, Raw, 3.4e38f); });
-			Peer += Seconds([&] { UKorvikBPLibrary::ApartMeshData(Input, InRange, 1.f); });
+			Ours += SecondsOf([&] { UKorvikBPLibrary::ApartMeshData(Input, Raw, 3.4e38f); });
+			Peer += SecondsOf([&] { UKorvikBPLibrary::ApartMeshData(Input, InRange, 1.f); });
 			bAgree = Raw.Num() == 4 && InRange.Num() == 4;
 			for (int32 Piece = 0; bAgree && Piece < 4; ++Piece)
 			{
@@ -536,17 +524,17 @@ void BM_CellMaps_whole_number_grid(benchmark::State& State)
 		{
 			FMeshData Raw, InRange;
 			std::srand(11);
-			Ours += Seconds([&] { Raw = UKorvikBPLibrary::RandomShiftMeshDataVerts(Input, 0.1f, 0.2f, 0.f); });
+			Ours += SecondsOf([&] { Raw = UKorvikBPLibrary::RandomShiftMeshDataVerts(Input, 0.1f, 0.2f, 0.f); });
 			std::srand(11);
-			Peer += Seconds([&] { InRange = UKorvikBPLibrary::RandomShiftMeshDataVerts(Input, 0.1f, 0.2f, 1.f); });
+			Peer += SecondsOf([&] { InRange = UKorvikBPLibrary::RandomShiftMeshDataVerts(Input, 0.1f, 0.2f, 1.f); });
 			bAgree = SameMesh(Raw, InRange);
 			break;
 		}
 		case ECellJob::Rediscover:
 		{
 			TMap<int32, int32> Remap;
-			Ours += Seconds([&] { UKorvikBPLibrary::RediscoverVerts(Input, Listed, 0.f, Remap, false); });
-			Peer += Seconds([&] { bAgree = NearestByGridSearch(Input, Listed, Remap); });
+			Ours += SecondsOf([&] { UKorvikBPLibrary::RediscoverVerts(Input, Listed, 0.f, Remap, false); });
+			Peer += SecondsOf([&] { bAgree = NearestByGridSearch(Input, Listed, Remap); });
 			break;
 		}
 		}

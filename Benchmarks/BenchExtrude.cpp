@@ -35,13 +35,7 @@ const bool GEngineStarted = [] {
 	return true;
 }();
 
-template <typename F>
-double SecondsOf(F&& Work)
-{
-	const FClock::time_point Start = FClock::now();
-	Work();
-	return Seconds(Start, FClock::now());
-}
+using BenchTiming::SecondsOf;
 
 // A grid of about NumTris triangles with irregular spacing, turned about Z and with its triangles
 // shuffled, as exported surfaces come; every attribute present.

@@ -34,22 +34,9 @@ extern "C"
 
 namespace
 {
-template <typename F>
-double Seconds(F&& Work)
-{
-	const auto Start = std::chrono::steady_clock::now();
-	Work();
-	return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
+using BenchTiming::SecondsOf;
 
-void Report(benchmark::State& State, double Ours, double Peer, int32 NumTris)
-{
-	const double Iterations = static_cast<double>(State.iterations());
-	State.counters["ours_ms"] = 1e3 * Ours / Iterations;
-	State.counters["peer_ms"] = 1e3 * Peer / Iterations;
-	State.counters["ratio"] = Peer > 0.0 ? Ours / Peer : 0.0;
-	State.counters["ns_per_tri"] = 1e9 * Ours / Iterations / FMath::Max(NumTris, 1);
-}
+using BenchTiming::ReportPerTriangle;
 
 #if KORVIK_HAVE_GEOMETRY_PEERS
 using FKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
@@ -243,10 +230,10 @@ void BM_SimplifyMeshData_vs_meshopt(benchmark::State& State)
 	for (auto _ : State)
 	{
 		FMeshData Result;
-		const double Time = Seconds([&] { Result = UKorvikBPLibrary::SimplifyMeshData(Input, NumTris / 10, 0.f); });
+		const double Time = SecondsOf([&] { Result = UKorvikBPLibrary::SimplifyMeshData(Input, NumTris / 10, 0.f); });
 		benchmark::DoNotOptimize(Result.Verts.GetData());
 		size_t Count = 0;
-		Peer += Seconds([&] {
+		Peer += SecondsOf([&] {
 			std::vector<float> Centred(static_cast<size_t>(Input.Verts.Num()) * 3);
 			for (int32 Index = 0; Index < Input.Verts.Num(); ++Index)
 			{
@@ -268,7 +255,7 @@ void BM_SimplifyMeshData_vs_meshopt(benchmark::State& State)
 			State.SkipWithError("the simplification and meshoptimizer disagree on the triangle count");
 		}
 	}
-	Report(State, Ours, Peer, NumTris);
+	ReportPerTriangle(State, Ours, Peer, NumTris);
 }
 BENCHMARK(BM_SimplifyMeshData_vs_meshopt)->Arg(200000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -282,9 +269,9 @@ void BM_ReduceMeshData_vs_meshopt(benchmark::State& State)
 	for (auto _ : State)
 	{
 		FMeshData Result;
-		const double Time = Seconds([&] { Result = UKorvikBPLibrary::ReduceMeshData(Input, 1.f, 0.f); });
+		const double Time = SecondsOf([&] { Result = UKorvikBPLibrary::ReduceMeshData(Input, 1.f, 0.f); });
 		benchmark::DoNotOptimize(Result.Verts.GetData());
-		Peer += Seconds([&] {
+		Peer += SecondsOf([&] {
 			std::vector<unsigned int> Out(NumIndices);
 			const size_t Count = meshopt_simplify(Out.data(), Indices, NumIndices, &Input.Verts[0].X, Input.Verts.Num(), sizeof(FVector), 0, 1e-4f, 0, nullptr);
 			benchmark::DoNotOptimize(Count);
@@ -296,7 +283,7 @@ void BM_ReduceMeshData_vs_meshopt(benchmark::State& State)
 			State.SkipWithError("the flat grid did not reduce to a few triangles");
 		}
 	}
-	Report(State, Ours, Peer, NumTris);
+	ReportPerTriangle(State, Ours, Peer, NumTris);
 }
 BENCHMARK(BM_ReduceMeshData_vs_meshopt)->Arg(200000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 #else

@@ -25,13 +25,7 @@ FMeshData Grid(int32 Side)
 
 int32 SideFor(int64 Triangles) { return static_cast<int32>(std::lround(std::sqrt(static_cast<double>(Triangles) / 2.0))); }
 
-template <typename F>
-double SecondsOf(F&& Work)
-{
-	const auto Start = std::chrono::steady_clock::now();
-	Work();
-	return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
+using BenchTiming::SecondsOf;
 
 uint64_t EdgeKey(int32 A, int32 B) { return (static_cast<uint64_t>(static_cast<uint32_t>(A)) << 32) | static_cast<uint32_t>(B); }
 
