@@ -72,120 +72,106 @@ inline FCandidates MeshCandidates()
 		Mesh("empty", [](FMeshData& M) { M = FMeshData(); }),
 		Mesh("cube", [](FMeshData& M) { M = Cube(); }),
 		Mesh("NaN vertex", [](FMeshData& M) { M.Verts[4] = FVector(NaN, 0.f, NaN); }),
-		Mesh(
-			"infinite vertices",
+		Mesh("infinite vertices",
 			[](FMeshData& M) {
-		M.Verts[0] = FVector(Inf, -Inf, 0.f);
-		M.Verts[8] = FVector(0.f, Inf, Inf);
+				M.Verts[0] = FVector(Inf, -Inf, 0.f);
+				M.Verts[8] = FVector(0.f, Inf, Inf);
 			}),
-		Mesh(
-			"huge vertices",
+		Mesh("huge vertices",
 			[](FMeshData& M) {
-		for (FVector& V : M.Verts)
-		{
-			V *= 1e30f;
-		}
+				for (FVector& V : M.Verts)
+				{
+					V *= 1e30f;
+				}
 			}),
-		Mesh(
-			"Tris naming no vertex",
+		Mesh("Tris naming no vertex",
 			[](FMeshData& M) {
-		M.Tris[1] = 99;
-		M.Tris[5] = M.Verts.Num();
-		M.Tris[9] = 1 << 20;
-		M.Tris.Last() = 99;
+				M.Tris[1] = 99;
+				M.Tris[5] = M.Verts.Num();
+				M.Tris[9] = 1 << 20;
+				M.Tris.Last() = 99;
 			}),
-		Mesh(
-			"negative Tris",
+		Mesh("negative Tris",
 			[](FMeshData& M) {
-		M.Tris[0] = -1;
-		M.Tris[4] = -7;
-		M.Tris[8] = -1;
-		M.Tris.Last() = -7;
+				M.Tris[0] = -1;
+				M.Tris[4] = -7;
+				M.Tris[8] = -1;
+				M.Tris.Last() = -7;
 			}),
-		Mesh(
-			"Tris not a multiple of three",
+		Mesh("Tris not a multiple of three",
 			[](FMeshData& M) {
-		M.Tris.Append({0, 1});
+				M.Tris.Append({0, 1});
 			}),
 		Mesh("one stray Tris entry", [](FMeshData& M) { M.Tris = {2}; }),
-		Mesh(
-			"short attributes",
+		Mesh("short attributes",
 			[](FMeshData& M) {
-		M.Normals.SetNum(1);
-		M.UVs.Empty();
-		M.Colors.SetNum(2);
+				M.Normals.SetNum(1);
+				M.UVs.Empty();
+				M.Colors.SetNum(2);
 			}),
-		Mesh(
-			"coincident vertices",
+		Mesh("coincident vertices",
 			[](FMeshData& M) {
-		for (FVector& V : M.Verts)
-		{
-			V = FVector(1.f, 1.f, 1.f);
-		}
+				for (FVector& V : M.Verts)
+				{
+					V = FVector(1.f, 1.f, 1.f);
+				}
 			}),
 		Mesh("vertices without triangles", [](FMeshData& M) { M.Tris.Empty(); }),
-		Mesh(
-			"triangles without vertices",
+		Mesh("triangles without vertices",
 			[](FMeshData& M) {
-		M.Verts.Empty();
-		M.Normals.Empty();
-		M.UVs.Empty();
-		M.Colors.Empty();
+				M.Verts.Empty();
+				M.Normals.Empty();
+				M.UVs.Empty();
+				M.Colors.Empty();
 			}),
-		Mesh(
-			"repeated corners",
+		Mesh("repeated corners",
 			[](FMeshData& M) {
-		M.Tris = {0, 0, 0, 1, 1, 2, 4, 4, 4};
+				M.Tris = {0, 0, 0, 1, 1, 2, 4, 4, 4};
 			}),
-		Mesh(
-			"long attributes",
+		Mesh("long attributes",
 			[](FMeshData& M) {
-		M.Normals.Add(FVector(NaN, 0.f, 0.f));
-		M.UVs.Append({FVector2D(9.f, 9.f), FVector2D(Inf, 0.f)});
-		M.Colors.Add(FLinearColor(2.f, -1.f, 0.f, 1.f));
+				M.Normals.Add(FVector(NaN, 0.f, 0.f));
+				M.UVs.Append({FVector2D(9.f, 9.f), FVector2D(Inf, 0.f)});
+				M.Colors.Add(FLinearColor(2.f, -1.f, 0.f, 1.f));
 			}),
-		Mesh(
-			"two pieces",
+		Mesh("two pieces",
 			[](FMeshData& M) {
-		const int32 Base = M.Verts.Num();
-		const FMeshData Box = Cube();
-		for (int32 I = 0; I < Box.Verts.Num(); ++I)
-		{
-			M.Verts.Add(Box.Verts[I] + FVector(50.f, 0.f, 0.f));
-			M.Normals.Add(Box.Normals[I]);
-			M.UVs.Add(Box.UVs[I]);
-			M.Colors.Add(Box.Colors[I]);
-		}
-		for (int32 Corner : Box.Tris)
-		{
-			M.Tris.Add(Base + Corner);
-		}
+				const int32 Base = M.Verts.Num();
+				const FMeshData Box = Cube();
+				for (int32 I = 0; I < Box.Verts.Num(); ++I)
+				{
+					M.Verts.Add(Box.Verts[I] + FVector(50.f, 0.f, 0.f));
+					M.Normals.Add(Box.Normals[I]);
+					M.UVs.Add(Box.UVs[I]);
+					M.Colors.Add(Box.Colors[I]);
+				}
+				for (int32 Corner : Box.Tris)
+				{
+					M.Tris.Add(Base + Corner);
+				}
 			}),
-		Mesh(
-			"non-manifold edges",
+		Mesh("non-manifold edges",
 			[](FMeshData& M) {
-		// A third and fourth triangle on the edge 0-3, one of them turned over, and a repeated face.
-		M.Verts.Add(FVector(0.f, 5.f, 10.f));
-		M.Normals.Add(FVector(1.f, 0.f, 0.f));
-		M.UVs.Add(FVector2D(0.f, 0.f));
-		M.Colors.Add(FLinearColor(0.f, 0.f, 0.f, 1.f));
-		M.Tris.Append({0, 3, 9, 3, 0, 9, 0, 3, 1});
+				// A third and fourth triangle on the edge 0-3, one of them turned over, and a repeated face.
+				M.Verts.Add(FVector(0.f, 5.f, 10.f));
+				M.Normals.Add(FVector(1.f, 0.f, 0.f));
+				M.UVs.Add(FVector2D(0.f, 0.f));
+				M.Colors.Add(FLinearColor(0.f, 0.f, 0.f, 1.f));
+				M.Tris.Append({0, 3, 9, 3, 0, 9, 0, 3, 1});
 			}),
-		Mesh(
-			"bowtie",
+		Mesh("bowtie",
 			[](FMeshData& M) {
-		// Two fans that share the single vertex 4 and nothing else: one border passes it twice.
-		M.Tris = {0, 3, 4, 0, 4, 1, 4, 7, 8, 4, 8, 5};
+				// Two fans that share the single vertex 4 and nothing else: one border passes it twice.
+				M.Tris = {0, 3, 4, 0, 4, 1, 4, 7, 8, 4, 8, 5};
 			}),
-		Mesh(
-			"stale NaN bounds",
+		Mesh("stale NaN bounds",
 			[](FMeshData& M) {
-		M.BoundsMin = FVector(NaN, NaN, NaN);
-		M.BoundsMax = FVector(-Inf, 0.f, Inf);
-		M.BoundsRadius = -1.f;
-		M.Time = NaN;
+				M.BoundsMin = FVector(NaN, NaN, NaN);
+				M.BoundsMax = FVector(-Inf, 0.f, Inf);
+				M.BoundsRadius = -1.f;
+				M.Time = NaN;
 			}),
-		};
+	};
 }
 
 // ---- values by type ----
@@ -439,34 +425,31 @@ inline FCandidates StructCandidates(const FProperty* Property, const FCaseContex
 			return FCandidate{Label, [Fill](void* Dest) { Fill(*static_cast<FMeshDataStorage*>(Dest)); }};
 		};
 		return {
-			Storage(
-				"grid and cube",
+			Storage("grid and cube",
 				[](FMeshDataStorage& S) {
-			S.Array = {Grid(), Cube()};
-			S.Map.Add(FName("Grid"), Grid());
-			S.Name = FName("Robust");
+					S.Array = {Grid(), Cube()};
+					S.Map.Add(FName("Grid"), Grid());
+					S.Name = FName("Robust");
 				}),
 			Storage("empty storage", [](FMeshDataStorage&) {}),
-			Storage(
-				"every kind of mesh",
+			Storage("every kind of mesh",
 				[](FMeshDataStorage& S) {
-			int32 Index = 0;
-			for (const FCandidate& Mesh : MeshCandidates())
-			{
-				FMeshData Data;
-				Mesh.Write(&Data);
-				S.Map.Add(FName(("Mesh" + std::to_string(Index++)).c_str()), Data);
-				S.Array.Add(std::move(Data));
-			}
+					int32 Index = 0;
+					for (const FCandidate& Mesh : MeshCandidates())
+					{
+						FMeshData Data;
+						Mesh.Write(&Data);
+						S.Map.Add(FName(("Mesh" + std::to_string(Index++)).c_str()), Data);
+						S.Array.Add(std::move(Data));
+					}
 				}),
-			Storage(
-				"stale NaN bounds",
+			Storage("stale NaN bounds",
 				[](FMeshDataStorage& S) {
-			S.Array = {Grid()};
-			S.BoundsMin = FVector(NaN, NaN, NaN);
-			S.BoundsRadius = -1.f;
+					S.Array = {Grid()};
+					S.BoundsMin = FVector(NaN, NaN, NaN);
+					S.BoundsRadius = -1.f;
 				}),
-			};
+		};
 	}
 	if (Type == "FCollapseVerts")
 	{
@@ -474,28 +457,25 @@ inline FCandidates StructCandidates(const FProperty* Property, const FCaseContex
 			return FCandidate{Label, [Fill](void* Dest) { Fill(*static_cast<FCollapseVerts*>(Dest)); }};
 		};
 		return {
-			Collapse(
-				"one sphere",
+			Collapse("one sphere",
 				[](FCollapseVerts& C) {
-			C.Locations = {FVector(0.f, 0.f, 0.f)};
-			C.Radii = {15.f};
-			C.CollapseTo = {FVector(1.f, 1.f, 1.f)};
+					C.Locations = {FVector(0.f, 0.f, 0.f)};
+					C.Radii = {15.f};
+					C.CollapseTo = {FVector(1.f, 1.f, 1.f)};
 				}),
 			Collapse("no spheres", [](FCollapseVerts&) {}),
-			Collapse(
-				"lengths disagree",
+			Collapse("lengths disagree",
 				[](FCollapseVerts& C) {
-			C.Locations = {FVector(0.f, 0.f, 0.f), FVector(10.f, 0.f, 0.f), FVector(0.f, 10.f, 0.f)};
-			C.Radii = {5.f};
+					C.Locations = {FVector(0.f, 0.f, 0.f), FVector(10.f, 0.f, 0.f), FVector(0.f, 10.f, 0.f)};
+					C.Radii = {5.f};
 				}),
-			Collapse(
-				"NaN and negative",
+			Collapse("NaN and negative",
 				[](FCollapseVerts& C) {
-			C.Locations = {FVector(NaN, 0.f, 0.f), FVector(0.f, 0.f, 0.f)};
-			C.Radii = {NaN, -1.f};
-			C.CollapseTo = {FVector(Inf, 0.f, 0.f), FVector(NaN, NaN, NaN)};
+					C.Locations = {FVector(NaN, 0.f, 0.f), FVector(0.f, 0.f, 0.f)};
+					C.Radii = {NaN, -1.f};
+					C.CollapseTo = {FVector(Inf, 0.f, 0.f), FVector(NaN, NaN, NaN)};
 				}),
-			};
+		};
 	}
 	if (Type == "FTriEdge")
 	{

@@ -349,43 +349,42 @@ TEST_F(TaggedSerialization, ClaimsBeyondTheBytesAllocateNothing)
 	{
 		const char* What;
 		TArray<uint8> Bytes;
-	} Cases[] =
-		{
-			{"array of two billion ints", FTagStream().Tag("Ints", FString("Array<Int>"), Count(2000000000)).End().Bytes},
-			{"negative array count", FTagStream().Tag("Ints", FString("Array<Int>"), Count(-1)).End().Bytes},
-			{"array of two billion vectors", FTagStream().Tag("Points", SignatureOf("TagRecord", "Points"), Count(2000000000)).End().Bytes},
-			{"array of two billion strings", FTagStream().Tag("Words", FString("Array<Str>"), Count(2000000000)).End().Bytes},
-			{"array of two billion records", FTagStream().Tag("Inners", SignatureOf("TagRecord", "Inners"), Count(2000000000)).End().Bytes},
-			{"map of two billion pairs", FTagStream().Tag("ByName", SignatureOf("TagRecord", "ByName"), Count(2000000000)).End().Bytes},
-			{"string of two billion characters", FTagStream().Tag("Text", FString("Str"), Count(2000000000)).End().Bytes},
-			{"wide string of two billion", FTagStream().Tag("Text", FString("Str"), Count(-2000000000)).End().Bytes},
-			{"smallest string count", FTagStream().Tag("Text", FString("Str"), Count(INT32_MIN)).End().Bytes},
-			{"name longer than the input", FTagStream().Raw({0xFF, 0xFF, 0xFF, 0x7F, 'C', 'o'}).Bytes},
-			{"signature longer than the input", FTagStream().Raw({5, 0, 0, 0, 'C', 'o', 'u', 'n', 't', 0, 0, 0, 0x70, 'I'}).Bytes},
-			{"tag length beyond the input",
-				FTagStream()
-					.Tag(
-						"Count", FString("Int"),
-						[](FArchive& Ar) {
-		int32 V = 9;
-		Ar << V;
-						},
-						1000000)
-					.End()
-					.Bytes},
-			{"negative tag length",
-				FTagStream()
-					.Tag(
-						"Count", FString("Int"),
-						[](FArchive& Ar) {
-		int32 V = 9;
-		Ar << V;
-						},
-						-4)
-					.End()
-					.Bytes},
-	  {"no end marker", FTagStream().Tag("Ints", FString("Array<Int>"), Count(1)).Bytes},
-	  };
+	} Cases[] = {
+		{"array of two billion ints", FTagStream().Tag("Ints", FString("Array<Int>"), Count(2000000000)).End().Bytes},
+		{"negative array count", FTagStream().Tag("Ints", FString("Array<Int>"), Count(-1)).End().Bytes},
+		{"array of two billion vectors", FTagStream().Tag("Points", SignatureOf("TagRecord", "Points"), Count(2000000000)).End().Bytes},
+		{"array of two billion strings", FTagStream().Tag("Words", FString("Array<Str>"), Count(2000000000)).End().Bytes},
+		{"array of two billion records", FTagStream().Tag("Inners", SignatureOf("TagRecord", "Inners"), Count(2000000000)).End().Bytes},
+		{"map of two billion pairs", FTagStream().Tag("ByName", SignatureOf("TagRecord", "ByName"), Count(2000000000)).End().Bytes},
+		{"string of two billion characters", FTagStream().Tag("Text", FString("Str"), Count(2000000000)).End().Bytes},
+		{"wide string of two billion", FTagStream().Tag("Text", FString("Str"), Count(-2000000000)).End().Bytes},
+		{"smallest string count", FTagStream().Tag("Text", FString("Str"), Count(INT32_MIN)).End().Bytes},
+		{"name longer than the input", FTagStream().Raw({0xFF, 0xFF, 0xFF, 0x7F, 'C', 'o'}).Bytes},
+		{"signature longer than the input", FTagStream().Raw({5, 0, 0, 0, 'C', 'o', 'u', 'n', 't', 0, 0, 0, 0x70, 'I'}).Bytes},
+		{"tag length beyond the input",
+			FTagStream()
+				.Tag(
+					"Count", FString("Int"),
+					[](FArchive& Ar) {
+						int32 V = 9;
+						Ar << V;
+					},
+					1000000)
+				.End()
+				.Bytes},
+		{"negative tag length",
+			FTagStream()
+				.Tag(
+					"Count", FString("Int"),
+					[](FArchive& Ar) {
+						int32 V = 9;
+						Ar << V;
+					},
+					-4)
+				.End()
+				.Bytes},
+		{"no end marker", FTagStream().Tag("Ints", FString("Array<Int>"), Count(1)).Bytes},
+	};
 	for (const auto& Case : Cases)
 	{
 		bool bOk = true;
@@ -401,60 +400,52 @@ TEST_F(TaggedSerialization, ClaimsBeyondTheBytesAllocateNothing)
 TEST_F(TaggedSerialization, TagsAfterABrokenValueAreStillRead)
 {
 	const TArray<uint8> Bytes = FTagStream()
-									.Tag(
-										"Unknown", FString("Array<Int>"),
+									.Tag("Unknown", FString("Array<Int>"),
 										[](FArchive& Ar) {
-		int32 V[3] = {2, 1, 2};
-		Ar << V[0] << V[1] << V[2];
+											int32 V[3] = {2, 1, 2};
+											Ar << V[0] << V[1] << V[2];
 										})
-		.Tag(
-			"Points", FString("Array<Struct(Vector){X:Float,Y:Float}>"),
-			[](FArchive& Ar) {
-		int32 V = 0;
-		Ar << V;
-			})
-		.Tag(
-			"Ints", FString("Array<Int>"),
-			[](FArchive& Ar) {
-		int32 V[2] = {3, 1};
-		Ar << V[0] << V[1];
-			})
-		.Tag(
-			"Words", FString("Array<Str>"),
-			[](FArchive& Ar) {
-		int32 Num = 2;
-		FString First("ok");
-		int32 Broken = 100;
-		Ar << Num << First << Broken;
-			})
-		.Tag(
-			"Flag", FString("Int"),
-			[](FArchive& Ar) {
-		int32 V = 1;
-		Ar << V;
-			})
-		.Tag(
-			"Count", FString("Int"),
-			[](FArchive& Ar) {
-		int32 V = 11;
-		Ar << V;
-			})
-		.Tag(
-			"Nested", FString("Struct(TagInner)"),
-			[](FArchive& Ar) {
-		FString Name("Note"), Sig("Str");
-		Ar << Name << Sig;
-		int32 Size = 99;
-		Ar << Size;
-			})
-		.Tag(
-			"Scale", FString("Float"),
-			[](FArchive& Ar) {
-		float V = 0.5f;
-		Ar << V;
-			})
-		.End()
-		.Bytes;
+									.Tag("Points", FString("Array<Struct(Vector){X:Float,Y:Float}>"),
+										[](FArchive& Ar) {
+											int32 V = 0;
+											Ar << V;
+										})
+									.Tag("Ints", FString("Array<Int>"),
+										[](FArchive& Ar) {
+											int32 V[2] = {3, 1};
+											Ar << V[0] << V[1];
+										})
+									.Tag("Words", FString("Array<Str>"),
+										[](FArchive& Ar) {
+											int32 Num = 2;
+											FString First("ok");
+											int32 Broken = 100;
+											Ar << Num << First << Broken;
+										})
+									.Tag("Flag", FString("Int"),
+										[](FArchive& Ar) {
+											int32 V = 1;
+											Ar << V;
+										})
+									.Tag("Count", FString("Int"),
+										[](FArchive& Ar) {
+											int32 V = 11;
+											Ar << V;
+										})
+									.Tag("Nested", FString("Struct(TagInner)"),
+										[](FArchive& Ar) {
+											FString Name("Note"), Sig("Str");
+											Ar << Name << Sig;
+											int32 Size = 99;
+											Ar << Size;
+										})
+									.Tag("Scale", FString("Float"),
+										[](FArchive& Ar) {
+											float V = 0.5f;
+											Ar << V;
+										})
+									.End()
+									.Bytes;
 	FTagRecord Back;
 	Back.Flag = false;
 	Back.Points = {FVector(1, 1, 1)};

@@ -115,30 +115,28 @@ TEST(GiveUpWarnings, RefusedSizesSayWhatDidNotFitAndEmptyInputStaysQuiet)
 	TMap<int32, int32> Remap;
 	const FCollapseVerts Mismatched{{FVector(0.f), FVector(1.f)}, {1.f}, {FVector(0.f), FVector(1.f)}};
 	TArray<FVector> Loop = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
-	const FGiveUpCase Cases[] =
-		{
-			{"soften, short normals", [&] { Lib::SoftenNormals(Short, 1.f, 1.f); }, "SoftenNormals: 2 normals for 4 vertices"},
-			{"scale, short normals", [&] { Lib::ScaleMeshDataByNormals(Short, 1.f); }, "ScaleMeshDataByNormals: 2 normals for 4 vertices"},
-			{"collapse, radii short", [&] { Lib::CollapseVerts(nullptr, Verts, StaticVerts, Mismatched); },
-				"CollapseVerts: 2 locations need as many radii (1)"},
-			{"collapse, rest positions short",
-				[&] {
-		TArray<FVector> NoRest;
-		Lib::CollapseVerts(nullptr, Verts, NoRest, {{FVector(0.f)}, {1.f}, {FVector(0.f)}});
-			 },
-				"CollapseVerts: 1 locations need as many radii (1) and targets (1), and 10 vertices as many rest positions (0)"},
-			{"sections past the last number", [&] { Lib::ProceduralMeshFromMeshDataStorage(FarSections, Three, 2147483646, false); },
-				"section numbers end at 2147483647; records from 2 on are not written"},
-			{"section update, no section 0", [&] { Lib::UpdateSkelVerts(Proc, Strip, StaticVerts, FCollapseVerts(), Remap); },
-				"UpdateSkelVerts: the procedural mesh component has no section 0"},
-			// Ordinary input that has nothing to do.
-			{"soften, no normals", [&] { Lib::SoftenNormals(Bare, 1.f, 1.f); }, nullptr},
-			{"scale, no normals", [&] { Lib::ScaleMeshDataByNormals(Bare, 1.f); }, nullptr},
-			{"scale, empty mesh", [&] { Lib::ScaleMeshDataByNormals(Empty, 1.f); }, nullptr},
-			{"collapse, no spheres", [&] { Lib::CollapseVerts(nullptr, Verts, StaticVerts, FCollapseVerts()); }, nullptr},
-			{"split an ordinary loop", [&] { Lib::PreProcessLoop(Loop, LoopPreProcessType::E_Uniform, 4.f); }, nullptr},
-			{"read a missing section", [&] { Lib::GetProcMeshSectionData(Proc, Empty, 7); }, nullptr},
-			{"read an empty component", [&] { Lib::GetProcMeshAllData(Proc, Three); }, nullptr},
+	const FGiveUpCase Cases[] = {
+		{"soften, short normals", [&] { Lib::SoftenNormals(Short, 1.f, 1.f); }, "SoftenNormals: 2 normals for 4 vertices"},
+		{"scale, short normals", [&] { Lib::ScaleMeshDataByNormals(Short, 1.f); }, "ScaleMeshDataByNormals: 2 normals for 4 vertices"},
+		{"collapse, radii short", [&] { Lib::CollapseVerts(nullptr, Verts, StaticVerts, Mismatched); }, "CollapseVerts: 2 locations need as many radii (1)"},
+		{"collapse, rest positions short",
+			[&] {
+				TArray<FVector> NoRest;
+				Lib::CollapseVerts(nullptr, Verts, NoRest, {{FVector(0.f)}, {1.f}, {FVector(0.f)}});
+			},
+			"CollapseVerts: 1 locations need as many radii (1) and targets (1), and 10 vertices as many rest positions (0)"},
+		{"sections past the last number", [&] { Lib::ProceduralMeshFromMeshDataStorage(FarSections, Three, 2147483646, false); },
+			"section numbers end at 2147483647; records from 2 on are not written"},
+		{"section update, no section 0", [&] { Lib::UpdateSkelVerts(Proc, Strip, StaticVerts, FCollapseVerts(), Remap); },
+			"UpdateSkelVerts: the procedural mesh component has no section 0"},
+		// Ordinary input that has nothing to do.
+		{"soften, no normals", [&] { Lib::SoftenNormals(Bare, 1.f, 1.f); }, nullptr},
+		{"scale, no normals", [&] { Lib::ScaleMeshDataByNormals(Bare, 1.f); }, nullptr},
+		{"scale, empty mesh", [&] { Lib::ScaleMeshDataByNormals(Empty, 1.f); }, nullptr},
+		{"collapse, no spheres", [&] { Lib::CollapseVerts(nullptr, Verts, StaticVerts, FCollapseVerts()); }, nullptr},
+		{"split an ordinary loop", [&] { Lib::PreProcessLoop(Loop, LoopPreProcessType::E_Uniform, 4.f); }, nullptr},
+		{"read a missing section", [&] { Lib::GetProcMeshSectionData(Proc, Empty, 7); }, nullptr},
+		{"read an empty component", [&] { Lib::GetProcMeshAllData(Proc, Three); }, nullptr},
 	};
 	for (const FGiveUpCase& Case : Cases)
 	{

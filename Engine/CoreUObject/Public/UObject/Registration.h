@@ -61,18 +61,18 @@ const FMapOps& GetMapOps()
 	static const FMapOps Ops = {
 		[](const void* Map) { return static_cast<const T*>(Map)->Num(); },
 		[](const void* Map, const std::function<void(const void*, const void*)>& Visit) {
-		for (const auto& Pair : *static_cast<const T*>(Map))
-		{
-			Visit(&Pair.Key, &Pair.Value);
-		}
+			for (const auto& Pair : *static_cast<const T*>(Map))
+			{
+				Visit(&Pair.Key, &Pair.Value);
+			}
 		},
 		[](void* Map, const void* Key, const void* Value) {
-		using KeyType = std::remove_cvref_t<decltype(std::declval<typename T::ElementType>().Key)>;
-		using ValueType = std::remove_cvref_t<decltype(std::declval<typename T::ElementType>().Value)>;
-		static_cast<T*>(Map)->Add(*static_cast<const KeyType*>(Key), *static_cast<const ValueType*>(Value));
-	},
-						 [](void* Map) { static_cast<T*>(Map)->Empty(); },
-						 };
+			using KeyType = std::remove_cvref_t<decltype(std::declval<typename T::ElementType>().Key)>;
+			using ValueType = std::remove_cvref_t<decltype(std::declval<typename T::ElementType>().Value)>;
+			static_cast<T*>(Map)->Add(*static_cast<const KeyType*>(Key), *static_cast<const ValueType*>(Value));
+		},
+		[](void* Map) { static_cast<T*>(Map)->Empty(); },
+	};
 	return Ops;
 }
 

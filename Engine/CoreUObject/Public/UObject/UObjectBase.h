@@ -34,15 +34,15 @@ const FValueOps& GetValueOps()
 		[](void* Dest) { new (Dest) T(); },
 		[](void* Dest) { static_cast<T*>(Dest)->~T(); },
 		[](void* Dest, const void* Src) {
-		if constexpr (std::is_same_v<T, bool>)
-		{
-			// Raw byte copy: a block may hold any non-zero pattern for true.
-			__builtin_memcpy(Dest, Src, 1);
-		}
-		else
-		{
-			*static_cast<T*>(Dest) = *static_cast<const T*>(Src);
-		}
+			if constexpr (std::is_same_v<T, bool>)
+			{
+				// Raw byte copy: a block may hold any non-zero pattern for true.
+				__builtin_memcpy(Dest, Src, 1);
+			}
+			else
+			{
+				*static_cast<T*>(Dest) = *static_cast<const T*>(Src);
+			}
 		},
 	};
 	return Ops;

@@ -177,8 +177,8 @@ void UProceduralMeshComponent::CreateMeshSection_LinearColor(int32 SectionIndex,
 		FillSection(
 			*Section, Vertices, Triangles, Normals, UV0, UV1, UV2, UV3, VertexColors.Num(),
 			[&](int32 Index) {
-			const FLinearColor& C = Colors[Index];
-			return FColor(RGB.Nearest(C.R), RGB.Nearest(C.G), RGB.Nearest(C.B), Alpha.Nearest(C.A));
+				const FLinearColor& C = Colors[Index];
+				return FColor(RGB.Nearest(C.R), RGB.Nearest(C.G), RGB.Nearest(C.B), Alpha.Nearest(C.A));
 			},
 			Tangents, bCreateCollision);
 	}
