@@ -11,10 +11,7 @@ scripts/bootstrap.sh
 GCC_DIR="${KORVIK_DETERMINISM_GCC_DIR:-build/det-gcc}"
 CLANG_DIR="${KORVIK_DETERMINISM_CLANG_DIR:-build/det-clang}"
 WORK="${KORVIK_DETERMINISM_WORK_DIR:-build/determinism}"
-JOBS="${KORVIK_JOBS:-$(nproc)}"
-# CGAL units need about 2 GB each: keep the parallel compile within memory.
-MEM_JOBS=$(( $(awk '/MemAvailable/ {print int($2 / 1024 / 1024)}' /proc/meminfo) / 2 ))
-if [ "$MEM_JOBS" -ge 1 ] && [ "$MEM_JOBS" -lt "$JOBS" ]; then JOBS="$MEM_JOBS"; fi
+source scripts/build-jobs.sh
 
 CC=gcc CXX=g++ cmake -S . -B "$GCC_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVIK_BUILD_TESTS=OFF >/dev/null
 CC=clang CXX=clang++ cmake -S . -B "$CLANG_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVIK_BUILD_TESTS=OFF >/dev/null

@@ -12,10 +12,7 @@ scripts/bootstrap.sh
 
 SECONDS_EACH="${1:-60}"
 BUILD_DIR="${KORVIK_FUZZ_BUILD_DIR:-build/fuzz}"
-JOBS="${KORVIK_JOBS:-$(nproc)}"
-# CGAL units need about 2 GB each: keep the parallel compile within memory.
-MEM_JOBS=$(( $(awk '/MemAvailable/ {print int($2 / 1024 / 1024)}' /proc/meminfo) / 2 ))
-if [ "$MEM_JOBS" -ge 1 ] && [ "$MEM_JOBS" -lt "$JOBS" ]; then JOBS="$MEM_JOBS"; fi
+source scripts/build-jobs.sh
 RUN_JOBS="${KORVIK_FUZZ_JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}"
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVIK_FUZZ=ON -DKORVIK_BUILD_TESTS=OFF >/dev/null

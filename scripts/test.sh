@@ -8,10 +8,7 @@ scripts/bootstrap.sh
 
 BUILD_DIR="${KORVIK_TEST_BUILD_DIR:-build/test}"
 TSAN_DIR="${KORVIK_TSAN_BUILD_DIR:-build/tsan}"
-JOBS="${KORVIK_JOBS:-$(nproc)}"
-# CGAL units need about 2 GB each: keep the parallel compile within memory.
-MEM_JOBS=$(( $(awk '/MemAvailable/ {print int($2 / 1024 / 1024)}' /proc/meminfo) / 2 ))
-if [ "$MEM_JOBS" -ge 1 ] && [ "$MEM_JOBS" -lt "$JOBS" ]; then JOBS="$MEM_JOBS"; fi
+source scripts/build-jobs.sh
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVIK_SANITIZE=ON -DKORVIK_BUILD_TESTS=ON >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"

@@ -230,9 +230,10 @@ TEST(SimplifyMeshData, SmallTargetsStopAtTheFirstCountAtOrBelowAndNeverAtNothing
 
 namespace
 {
-// The simplification through the dynamic mesh, as it ran before it worked on the arrays directly:
-// the reference its results must match.
-FMeshData SimplifyThroughTheMesh(const FMeshData& Data, int32 TriCount)
+// Simplification and reduction through the dynamic mesh, as they ran before they worked on the
+// arrays directly: the reference their results must match. Run applies the step to the simplifier.
+template <typename FRun>
+FMeshData ThroughTheMesh(const FMeshData& Data, FRun&& Run)
 {
 	Geometry::FDynamicMesh3 Mesh = KorvikDynamicMesh::MeshDataToDynamicMesh(Data);
 	Mesh.EnableTriangleGroups(0);
@@ -241,21 +242,20 @@ FMeshData SimplifyThroughTheMesh(const FMeshData& Data, int32 TriCount)
 	Simplifier.bKeepBorderShape = true;
 	Simplifier.bAllowClusteringFallback = true;
 	Simplifier.bMergeCoincidentVertices = true;
-	Simplifier.SimplifyToTriangleCount(TriCount > 0 ? TriCount : 1);
+	Run(Simplifier);
 	return KorvikDynamicMesh::DynamicMeshToMeshData(Mesh);
+}
+
+FMeshData SimplifyThroughTheMesh(const FMeshData& Data, int32 TriCount)
+{
+	return ThroughTheMesh(Data, [TriCount](Geometry::FMeshSimplification& Simplifier) { Simplifier.SimplifyToTriangleCount(TriCount > 0 ? TriCount : 1); });
 }
 
 FMeshData ReduceThroughTheMesh(const FMeshData& Data, float Deviation)
 {
-	Geometry::FDynamicMesh3 Mesh = KorvikDynamicMesh::MeshDataToDynamicMesh(Data);
-	Mesh.EnableTriangleGroups(0);
-	Mesh.EnableAttributes();
-	Geometry::FMeshSimplification Simplifier(&Mesh);
-	Simplifier.bKeepBorderShape = true;
-	Simplifier.bAllowClusteringFallback = true;
-	Simplifier.bMergeCoincidentVertices = true;
-	Simplifier.SimplifyToMinimalPlanar(static_cast<double>(Deviation), [](int, int) { return true; });
-	return KorvikDynamicMesh::DynamicMeshToMeshData(Mesh);
+	return ThroughTheMesh(Data, [Deviation](Geometry::FMeshSimplification& Simplifier) {
+		Simplifier.SimplifyToMinimalPlanar(static_cast<double>(Deviation), [](int, int) { return true; });
+	});
 }
 
 template <typename T>
