@@ -4,8 +4,9 @@
 // Both fills cut, again and again, the ear at the lowest remaining position and then look from the
 // first corner again, so the triangles depend on that order. Rescanning is not needed to keep it: a
 // corner's verdict changes only when one of its neighbours is cut away (its triangle changes) or when
-// the vertex that lay inside its triangle is cut away. So every corner is judged once, the ears wait in
-// a bit set ordered by position, and each corner turned down for a vertex inside waits on that
+// the vertex that lay inside its triangle is cut away. So a corner is judged again only after such a
+// change, and only once no known ear lies before it; the ears and the corners still to judge wait in
+// bit sets ordered by position, and each corner turned down for a vertex inside waits on that
 // vertex's list. Vertices inside a triangle are found through a k-d tree of the remaining vertices; it
 // only passes over boxes that provably hold no vertex the point-in-triangle test would accept, so the
 // verdicts, and therefore the triangles, are those of the plain scan bit for bit.
@@ -272,9 +273,8 @@ public:
 
 	int32 Num() const { return Remaining; }
 
-	// Cuts the ear at the lowest position that MayCut allows; false when there is none. Corners are
-	// judged only once no known ear lies before them, so corners far up the polygon, whose neighbours
-	// may well change first, wait.
+	// Cuts the ear at the lowest position that MayCut allows; false when there is none. Corners past
+	// the lowest known ear stay unjudged: their neighbours may well change before they matter.
 	template <typename FMayCut, typename FCut>
 	bool CutLowestEar(FMayCut&& MayCut, FCut&& Cut)
 	{
@@ -307,7 +307,6 @@ public:
 			ReleaseWaitingOn(Corner);
 			return true;
 		}
-		return false;
 	}
 
 	void ReconsiderRefused()
