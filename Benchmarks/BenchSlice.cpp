@@ -350,9 +350,7 @@ void BM_EarClipNoisyStar_vs_CGALCdt(benchmark::State& State)
 	State.SetLabel(bFill ? "FillHoleLoop" : "TriangulatePoly");
 	Timer.Report(State, static_cast<double>(Num));
 }
-BENCHMARK(BM_EarClipNoisyStar_vs_CGALCdt)
-	->ArgsProduct({{1000, 8000, 16000, 32000, 50000}, {0, 1}})
-	->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EarClipNoisyStar_vs_CGALCdt)->ArgsProduct({{1000, 8000, 16000, 32000, 50000}, {0, 1}})->Unit(benchmark::kMillisecond);
 #else
 void BM_SlicePeersMissing(benchmark::State& State)
 {

@@ -341,7 +341,8 @@ FMeshData Comb(int32 Teeth, uint32_t Seed)
 	for (int32 Tooth = Teeth - 1; Tooth >= 0; --Tooth)
 	{
 		const float Top = static_cast<float>(Height(Random));
-		Outline.Verts.Append({FVector(2.f * Tooth + 1.5f, 1.f, 0.f), FVector(2.f * Tooth + 1.5f, Top, 0.f), FVector(2.f * Tooth + 0.5f, Top, 0.f), FVector(2.f * Tooth + 0.5f, 1.f, 0.f)});
+		Outline.Verts.Append({FVector(2.f * Tooth + 1.5f, 1.f, 0.f), FVector(2.f * Tooth + 1.5f, Top, 0.f), FVector(2.f * Tooth + 0.5f, Top, 0.f),
+			FVector(2.f * Tooth + 0.5f, 1.f, 0.f)});
 	}
 	Outline.Verts.Add(FVector(0.f, 1.f, 0.f));
 	return Outline;

@@ -104,7 +104,8 @@ public:
 		for (int32 Edge = 0; Edge < 3; ++Edge)
 		{
 			const double* Normal = Normals[Edge];
-			const double Most = Larger(Normal[0] * Lo.X, Normal[0] * Hi.X) + Larger(Normal[1] * Lo.Y, Normal[1] * Hi.Y) + Larger(Normal[2] * Lo.Z, Normal[2] * Hi.Z);
+			const double Most =
+				Larger(Normal[0] * Lo.X, Normal[0] * Hi.X) + Larger(Normal[1] * Lo.Y, Normal[1] * Hi.Y) + Larger(Normal[2] * Lo.Z, Normal[2] * Hi.Z);
 			if (Most < Thresholds[Edge])
 			{
 				return true;
