@@ -3,10 +3,11 @@
 //   plain one-pass classify-and-split loop without caps (ours includes building the cap);
 // - SliceMeshData with caps on a closed sphere against CGAL's Polygon_mesh_processing::clip with a
 //   closed volume;
-// - TriangulatePoly on a convex polygon and on a star of 1k and 10k points against CGAL's
-//   constrained Delaunay triangulation of the same outline, inside faces marked by a flood fill.
-// "Ratio" is our time over the peer's. The ear clipping is quadratic by design (its ear order is
-// fixed), so the triangulation ratio grows with the size.
+// - TriangulatePoly on a convex polygon and on a star of 1k and 10k points, and TriangulatePoly and
+//   FillHoleLoop on noisy star outlines of 1k to 50k points, against CGAL's constrained Delaunay
+//   triangulation of the same outline, inside faces marked by a flood fill; both must cover the same
+//   area with the same number of triangles.
+// "Ratio" is our time over the peer's. (No C++ earcut is packaged for Debian, only Python bindings.)
 // The peers' headers come first: the engine's check() macro would otherwise rewrite boost's
 // functions of that name.
 #if KORVIK_HAVE_CGAL
@@ -21,6 +22,7 @@
 #include "BenchPairTimer.h"
 #include "KorvikBPLibrary.h"
 #include "KorvikTestShapes.h"
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -218,21 +220,82 @@ double InsideArea(FCdt& Cdt, int32& OutFaces)
 	return Area;
 }
 
+// Our signed area about +Z (FillHoleLoop's triangles turn the other way) and the constrained
+// triangulation's inside area must agree, and so must the triangle counts.
+bool SameFill(const FMeshData& Ours, double Sign, double PeerArea, int32 PeerFaces)
+{
+	double OurArea = 0.0;
+	for (int32 T = 0; T + 2 < Ours.Tris.Num(); T += 3)
+	{
+		const FVector A = Ours.Verts[Ours.Tris[T]], B = Ours.Verts[Ours.Tris[T + 1]], C = Ours.Verts[Ours.Tris[T + 2]];
+		OurArea += Sign * 0.5 * (((B - A) ^ (C - A)) | FVector(0.f, 0.f, 1.f));
+	}
+	return Ours.Tris.Num() / 3 == PeerFaces && std::fabs(OurArea - PeerArea) <= 1e-4 * PeerArea;
+}
+
+// The peer's input: the outline's points and its edges as pairs of point indices.
+struct FOutline2
+{
+	std::vector<FKernel::Point_2> Points;
+	std::vector<std::pair<std::size_t, std::size_t>> Edges;
+};
+
+FOutline2 PlaneOutline(const FMeshData& Outline)
+{
+	FOutline2 Plane;
+	for (const FVector& Vert : Outline.Verts)
+	{
+		Plane.Points.emplace_back(Vert.X, Vert.Y);
+	}
+	for (std::size_t Index = 0; Index < Plane.Points.size(); ++Index)
+	{
+		Plane.Edges.emplace_back(Index, (Index + 1) % Plane.Points.size());
+	}
+	return Plane;
+}
+
+// The peer at its best: the outline inserted as one closed polyline, and all points at once (sorted
+// along a space-filling curve) before the edges as constraints; each wins on some outlines, so every
+// run times both, checks both against ours and counts the faster.
+template <typename FCheck>
+double PeerFillSeconds(const FOutline2& Plane, FCheck&& Check)
+{
+	double Best = 0.0;
+	for (const bool bAllPointsFirst : {false, true})
+	{
+		int32 Faces = 0;
+		double Area = 0.0;
+		const double Seconds = BenchTiming::SecondsOf([&] {
+			FCdt Cdt;
+			if (bAllPointsFirst)
+			{
+				Cdt.insert_constraints(Plane.Points.begin(), Plane.Points.end(), Plane.Edges.begin(), Plane.Edges.end());
+			}
+			else
+			{
+				Cdt.insert_constraint(Plane.Points.begin(), Plane.Points.end(), true);
+			}
+			Area = InsideArea(Cdt, Faces);
+		});
+		Check(Area, Faces);
+		Best = bAllPointsFirst ? std::min(Best, Seconds) : Seconds;
+	}
+	return Best;
+}
+
 void BM_TriangulatePoly_vs_CGALCdt(benchmark::State& State)
 {
 	const int32 Num = static_cast<int32>(State.range(0));
 	const bool bStar = State.range(1) != 0;
 	FMeshData Outline;
-	std::vector<FKernel::Point_2> Points;
 	for (int32 Index = 0; Index < Num; ++Index)
 	{
 		// Clockwise seen from +Z; a star alternates two radii.
 		const double Angle = -2.0 * KorvikTestShapes::Pi * Index / Num;
 		const float Radius = bStar && Index % 2 == 1 ? 60.f : 100.f;
-		const FVector Point(Radius * static_cast<float>(std::cos(Angle)), Radius * static_cast<float>(std::sin(Angle)), 0.f);
-		Outline.Verts.Add(Point);
-		Points.emplace_back(Point.X, Point.Y);
+		Outline.Verts.Add(FVector(Radius * static_cast<float>(std::cos(Angle)), Radius * static_cast<float>(std::sin(Angle)), 0.f));
 	}
+	const FOutline2 Plane = PlaneOutline(Outline);
 	FPairTimer Timer;
 	for (auto _ : State)
 	{
@@ -241,28 +304,53 @@ void BM_TriangulatePoly_vs_CGALCdt(benchmark::State& State)
 		const auto T0 = FClock::now();
 		const bool bFilled = UKorvikBPLibrary::TriangulatePoly(Work, 0, Up);
 		const auto T1 = FClock::now();
-		FCdt Cdt;
-		Cdt.insert_constraint(Points.begin(), Points.end(), true);
-		int32 PeerFaces = 0;
-		const double PeerArea = InsideArea(Cdt, PeerFaces);
-		const auto T2 = FClock::now();
 		Timer.Ours += Seconds(T0, T1);
-		Timer.Peer += Seconds(T1, T2);
-		double OurArea = 0.0;
-		for (int32 T = 0; T + 2 < Work.Tris.Num(); T += 3)
-		{
-			const FVector A = Work.Verts[Work.Tris[T]], B = Work.Verts[Work.Tris[T + 1]], C = Work.Verts[Work.Tris[T + 2]];
-			OurArea += 0.5 * (((B - A) ^ (C - A)) | Up);
-		}
-		if (!bFilled || Work.Tris.Num() / 3 != PeerFaces || std::fabs(OurArea - PeerArea) > 1e-4 * PeerArea)
-		{
-			State.SkipWithError("the ear clipping and the constrained triangulation disagree");
-		}
+		Timer.Peer += PeerFillSeconds(Plane, [&](double PeerArea, int32 PeerFaces) {
+			if (!bFilled || !SameFill(Work, 1.0, PeerArea, PeerFaces))
+			{
+				State.SkipWithError("the ear clipping and the constrained triangulation disagree");
+			}
+		});
 	}
 	State.SetLabel(bStar ? "star" : "convex");
 	Timer.Report(State, static_cast<double>(Num));
 }
 BENCHMARK(BM_TriangulatePoly_vs_CGALCdt)->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+
+// Noisy star outlines (16 arms, every radius jittered by up to a segment length): TriangulatePoly on
+// the clockwise outline (range 1 = 0) or FillHoleLoop on the counter-clockwise one (range 1 = 1,
+// without a fan limit). Compare Ours_ns from 8k to 32k points for the growth.
+void BM_EarClipNoisyStar_vs_CGALCdt(benchmark::State& State)
+{
+	const int32 Num = static_cast<int32>(State.range(0));
+	const bool bFill = State.range(1) != 0;
+	const FMeshData Outline = KorvikTestShapes::NoisyStar(Num, 16, 1.f, 21, !bFill);
+	const FOutline2 Plane = PlaneOutline(Outline);
+	FPairTimer Timer;
+	for (auto _ : State)
+	{
+		FMeshData Work = Outline;
+		FMeshData Filled;
+		FVector Up(0.f, 0.f, 1.f);
+		const auto T0 = FClock::now();
+		const bool bFilled = bFill ? true : UKorvikBPLibrary::TriangulatePoly(Work, 0, Up);
+		if (bFill)
+		{
+			Filled = UKorvikBPLibrary::FillHoleLoop(Work, 100.f, 0);
+		}
+		const auto T1 = FClock::now();
+		Timer.Ours += Seconds(T0, T1);
+		Timer.Peer += PeerFillSeconds(Plane, [&](double PeerArea, int32 PeerFaces) {
+			if (!bFilled || !SameFill(bFill ? Filled : Work, bFill ? -1.0 : 1.0, PeerArea, PeerFaces))
+			{
+				State.SkipWithError("the ear clipping and the constrained triangulation disagree");
+			}
+		});
+	}
+	State.SetLabel(bFill ? "FillHoleLoop" : "TriangulatePoly");
+	Timer.Report(State, static_cast<double>(Num));
+}
+BENCHMARK(BM_EarClipNoisyStar_vs_CGALCdt)->ArgsProduct({{1000, 8000, 16000, 32000, 50000}, {0, 1}})->Unit(benchmark::kMillisecond);
 #else
 void BM_SlicePeersMissing(benchmark::State& State)
 {

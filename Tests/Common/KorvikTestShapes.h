@@ -139,6 +139,24 @@ inline FMeshData NoisySphere(int64_t NumTris, float Noise, uint32_t Seed, float 
 	return Mesh;
 }
 
+// A star-shaped outline of Num points in the XY plane, as traced outlines are: Tips arms (the radius
+// swings between 70 and 130 around 100) and every point's radius jittered by up to Noise segment
+// lengths. Counter-clockwise seen from +Z unless bClockwise; the same seed gives the same outline.
+inline FMeshData NoisyStar(int32 Num, int32 Tips, float Noise, uint32_t Seed, bool bClockwise)
+{
+	FMeshData Mesh;
+	std::mt19937 Engine(Seed);
+	const float Segment = static_cast<float>(2.0 * Pi * 100.0 / (Num > 0 ? Num : 1));
+	std::uniform_real_distribution<float> Spread(-Noise * Segment, Noise * Segment);
+	for (int32 Index = 0; Index < Num; ++Index)
+	{
+		const double Angle = (bClockwise ? -2.0 : 2.0) * Pi * Index / Num;
+		const float Radius = 100.f + 30.f * static_cast<float>(std::cos(Tips * Angle)) + Spread(Engine);
+		Mesh.Verts.Add(FVector(Radius * static_cast<float>(std::cos(Angle)), Radius * static_cast<float>(std::sin(Angle)), 0.f));
+	}
+	return Mesh;
+}
+
 // A closed, welded torus around +Z (genus one): Segments around the axis, Sides around the tube.
 inline FMeshData Torus(int32 Segments, int32 Sides, float MajorRadius = 1.f, float MinorRadius = 0.3f)
 {

@@ -289,3 +289,211 @@ TEST(TriangulatePoly, ThroughTheScriptInterfaceWithDefaults)
 	EXPECT_TRUE(Block.Return<bool>());
 	EXPECT_EQ(Block.Param<FMeshData>("Data").Tris, TArray<int32>({3, 1, 0, 3, 2, 1}));
 }
+
+namespace
+{
+// An outline made to run counter-clockwise seen from +Z by its signed area.
+FMeshData CounterClockwise(FMeshData Outline)
+{
+	double Area = 0.0;
+	for (int32 Index = 0; Index < Outline.Verts.Num(); ++Index)
+	{
+		const FVector& A = Outline.Verts[Index];
+		const FVector& B = Outline.Verts[(Index + 1) % Outline.Verts.Num()];
+		Area += double(A.X) * B.Y - double(B.X) * A.Y;
+	}
+	if (Area < 0.0)
+	{
+		Outline.Verts.Reverse();
+	}
+	return Outline;
+}
+
+// A band wound Turns times around the origin: out along one arm, back along the other.
+FMeshData Spiral(int32 PerArm, float Turns, float Width)
+{
+	FMeshData Outline;
+	for (int32 Arm = 0; Arm < 2; ++Arm)
+	{
+		for (int32 Step = 0; Step < PerArm; ++Step)
+		{
+			const int32 Along = Arm == 0 ? Step : PerArm - 1 - Step;
+			const double Angle = 2.0 * KorvikTestShapes::Pi * Turns * Along / (PerArm - 1);
+			const float Radius = 1.f + 3.f * Width * static_cast<float>(Angle / (2.0 * KorvikTestShapes::Pi)) + (Arm == 0 ? 0.f : Width);
+			Outline.Verts.Add(FVector(Radius * static_cast<float>(std::cos(Angle)), Radius * static_cast<float>(std::sin(Angle)), 0.f));
+		}
+	}
+	return CounterClockwise(Outline);
+}
+
+// A bar with Teeth rectangular teeth of random heights on top, on exact half-unit coordinates, its
+// bottom split into collinear points: corners touch along shared lines and straight corners abound.
+FMeshData Comb(int32 Teeth, uint32_t Seed)
+{
+	std::mt19937 Random(Seed);
+	std::uniform_int_distribution<int32> Height(2, 9);
+	FMeshData Outline;
+	for (int32 Step = 0; Step <= 4 * Teeth; ++Step)
+	{
+		Outline.Verts.Add(FVector(Step * 0.5f, 0.f, 0.f));
+	}
+	Outline.Verts.Add(FVector(2.f * Teeth, 1.f, 0.f));
+	for (int32 Tooth = Teeth - 1; Tooth >= 0; --Tooth)
+	{
+		const float Top = static_cast<float>(Height(Random));
+		Outline.Verts.Append({FVector(2.f * Tooth + 1.5f, 1.f, 0.f), FVector(2.f * Tooth + 1.5f, Top, 0.f), FVector(2.f * Tooth + 0.5f, Top, 0.f),
+			FVector(2.f * Tooth + 0.5f, 1.f, 0.f)});
+	}
+	Outline.Verts.Add(FVector(0.f, 1.f, 0.f));
+	return Outline;
+}
+
+// Every coordinate rounded to a multiple of Step: neighbours fall onto one point, corners straighten
+// and vertices land exactly on other corners' edges.
+FMeshData Snapped(FMeshData Outline, float Step)
+{
+	for (FVector& Vert : Outline.Verts)
+	{
+		Vert = FVector(std::round(Vert.X / Step) * Step, std::round(Vert.Y / Step) * Step, Vert.Z);
+	}
+	return Outline;
+}
+
+// Some vertices repeated in place, once or twice.
+FMeshData WithRepeats(const FMeshData& Outline, int32 Every)
+{
+	FMeshData Repeated;
+	for (int32 Index = 0; Index < Outline.Verts.Num(); ++Index)
+	{
+		Repeated.Verts.Add(Outline.Verts[Index]);
+		for (int32 Copy = 0; Index % Every == 0 && Copy < 1 + Index / Every % 2; ++Copy)
+		{
+			Repeated.Verts.Add(Outline.Verts[Index]);
+		}
+	}
+	return Repeated;
+}
+
+// A ring with a hole joined into one outline the way holes are bridged: the outer ring, its first
+// vertex again, the hole the other way round from its vertex Entry, and that vertex again.
+FMeshData BridgedAnnulus(int32 OuterNum, int32 InnerNum, int32 Entry, float InnerRadius)
+{
+	FMeshData Outline;
+	for (int32 Index = 0; Index < OuterNum; ++Index)
+	{
+		const double Angle = 2.0 * KorvikTestShapes::Pi * Index / OuterNum;
+		Outline.Verts.Add(FVector(10.f * static_cast<float>(std::cos(Angle)), 10.f * static_cast<float>(std::sin(Angle)), 0.f));
+	}
+	Outline.Verts.Add(Outline.Verts[0]);
+	for (int32 Step = 0; Step <= InnerNum; ++Step)
+	{
+		const double Angle = -2.0 * KorvikTestShapes::Pi * (Entry + Step) / InnerNum;
+		Outline.Verts.Add(FVector(InnerRadius * static_cast<float>(std::cos(Angle)), InnerRadius * static_cast<float>(std::sin(Angle)), 0.f));
+	}
+	Outline.Verts.Last() = Outline.Verts[OuterNum + 1];
+	return Outline;
+}
+
+FMeshData Scaled(FMeshData Outline, float Scale, const FVector& Offset = FVector(0.f, 0.f, 0.f))
+{
+	for (FVector& Vert : Outline.Verts)
+	{
+		Vert = Vert * Scale + Offset;
+	}
+	return Outline;
+}
+
+// Both fills of one counter-clockwise outline against the plain scan: FillHoleLoop with fan limits 0,
+// 1 and 2, and TriangulatePoly on the reversed outline behind two unrelated vertices, about +Z and,
+// turned into another plane, about that plane's normal. Returns how many of the triangulations
+// filled the whole polygon.
+int32 ExpectPlainScanTriangles(const FMeshData& Outline, const char* Label)
+{
+	for (const int32 FanLimit : {0, 1, 2})
+	{
+		FMeshData Input = Outline;
+		const FMeshData Filled = UKorvikBPLibrary::FillHoleLoop(Input, 10.f, FanLimit);
+		EXPECT_EQ(Filled.Tris, PlainEarClip(Outline.Verts, 0, FVector(0.f, 0.f, 1.f), true, FanLimit)) << Label << ", fan limit " << FanLimit;
+	}
+	int32 Complete = 0;
+	const FTransform Tilt(FRotator(25.f, -70.f, 40.f), FVector(3.f, 1.f, -2.f));
+	for (const bool bTilted : {false, true})
+	{
+		FMeshData Clockwise = Polygon({{5, 5, 5}, {6, 6, 6}});
+		for (int32 Index = Outline.Verts.Num() - 1; Index >= 0; --Index)
+		{
+			Clockwise.Verts.Add(Outline.Verts[Index]);
+		}
+		FVector Normal(0.f, 0.f, 1.f);
+		if (bTilted)
+		{
+			Clockwise = KorvikTestShapes::Transformed(Clockwise, Tilt);
+			Normal = Tilt.TransformVector(Normal);
+		}
+		Clockwise.Tris = {0, 1, 0};
+		const TArray<int32> Plain = PlainEarClip(Clockwise.Verts, 2, Normal, false, 0);
+		const bool bPlainFilled = Plain.Num() == 3 * (Outline.Verts.Num() - 2);
+		const bool bFilled = UKorvikBPLibrary::TriangulatePoly(Clockwise, 2, Normal);
+		EXPECT_EQ(bFilled, bPlainFilled) << Label << (bTilted ? ", tilted" : "");
+		TArray<int32> Expected = {0, 1, 0};
+		if (bPlainFilled)
+		{
+			Expected.Append(Plain);
+		}
+		EXPECT_EQ(Clockwise.Tris, Expected) << Label << (bTilted ? ", tilted" : "");
+		Complete += bFilled ? 1 : 0;
+	}
+	return Complete;
+}
+} // namespace
+
+TEST(EarClipping, ShapedOutlinesMatchThePlainScan)
+{
+	struct FCase
+	{
+		const char* Label;
+		FMeshData Outline;
+	};
+	const FCase Cases[] = {
+		{"noisy star", KorvikTestShapes::NoisyStar(250, 7, 1.f, 3, false)},
+		{"very noisy star", KorvikTestShapes::NoisyStar(300, 5, 6.f, 4, false)},
+		{"many-armed star", KorvikTestShapes::NoisyStar(300, 25, 0.5f, 5, false)},
+		{"spiral", Spiral(150, 2.5f, 0.4f)},
+		{"tight spiral", Spiral(130, 4.f, 0.05f)},
+		{"comb", Comb(40, 6)},
+		{"collinear convex", Snapped(Star(60, 10.f, 10.f, true), 0.5f)},
+		{"snapped star", Snapped(KorvikTestShapes::NoisyStar(250, 9, 2.f, 7, false), 2.f)},
+		{"repeated vertices", WithRepeats(KorvikTestShapes::NoisyStar(200, 6, 1.f, 8, false), 7)},
+		{"repeated comb", WithRepeats(Comb(20, 9), 3)},
+		{"bridged annulus", BridgedAnnulus(120, 50, 13, 4.f)},
+		{"bridged thin annulus", BridgedAnnulus(90, 90, 0, 9.5f)},
+		{"far from the origin", Scaled(KorvikTestShapes::NoisyStar(250, 8, 1.f, 10, false), 1.f, FVector(3e6f, -2e6f, 5e5f))},
+		{"tiny", Scaled(KorvikTestShapes::NoisyStar(200, 8, 1.f, 11, false), 1e-30f)},
+		{"huge", Scaled(KorvikTestShapes::NoisyStar(200, 8, 1.f, 12, false), 1e7f)},
+		{"beyond the searched range", Scaled(KorvikTestShapes::NoisyStar(150, 8, 1.f, 13, false), 1e36f)},
+	};
+	int32 Complete = 0;
+	for (const FCase& Case : Cases)
+	{
+		Complete += ExpectPlainScanTriangles(Case.Outline, Case.Label);
+	}
+	EXPECT_GT(Complete, 10) << "most outlines fill completely";
+}
+
+TEST(EarClipping, OutlinesWithBadCoordinatesMatchThePlainScan)
+{
+	FMeshData WithNaN = KorvikTestShapes::NoisyStar(120, 5, 1.f, 14, false);
+	WithNaN.Verts[37].Y = KorvikTestCompare::NaN();
+	FMeshData WithInfinity = KorvikTestShapes::NoisyStar(120, 5, 1.f, 15, false);
+	WithInfinity.Verts[80].X = KorvikTestCompare::Inf();
+	FMeshData OffPlane = KorvikTestShapes::NoisyStar(300, 6, 1.f, 16, false);
+	std::mt19937 Random(17);
+	std::uniform_real_distribution<float> Height(-40.f, 40.f);
+	for (FVector& Vert : OffPlane.Verts)
+	{
+		Vert.Z = Height(Random);
+	}
+	ExpectPlainScanTriangles(WithNaN, "a NaN");
+	ExpectPlainScanTriangles(WithInfinity, "an infinity");
+	ExpectPlainScanTriangles(OffPlane, "off the plane");
+}

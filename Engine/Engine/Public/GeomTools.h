@@ -63,6 +63,10 @@ public:
 		}
 		return true;
 	}
+	// Edge Edge runs from corner Edge to the next; these are the exact values Contains works with.
+	const FVector& GetEdgeStart(int32 Edge) const { return Start[Edge]; }
+	const FVector& GetEdgeVector(int32 Edge) const { return Along[Edge]; }
+	const FVector& GetEdgeInward(int32 Edge) const { return Inward[Edge]; }
 
 private:
 	FVector Start[3];
