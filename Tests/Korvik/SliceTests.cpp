@@ -511,9 +511,7 @@ TEST(SliceMeshData, PipeCutAcrossAndAlong)
 TEST(SliceMeshData, HolesAndIslandsByNesting)
 {
 	// Blocks of unit cells from z = -1 to 1, cut at z = 0.2: every region is a prism, 1.2 of it kept.
-	const auto Block = [](int32 Columns, int32 Rows, auto&& Filled) {
-		return ReverseWinding(KorvikTestShapes::CellBlock(Columns, Rows, -1.f, 1.f, Filled));
-	};
+	const auto Block = [](int32 Columns, int32 Rows, auto&& Filled) { return ReverseWinding(KorvikTestShapes::CellBlock(Columns, Rows, -1.f, 1.f, Filled)); };
 	const FMeshData TwoHoles = Block(5, 3, [](int32 I, int32 J) { return J != 1 || (I != 1 && I != 3); });
 	const FMeshData IslandInAHole = Block(7, 7, [](int32 I, int32 J) { return RingOf(7, I, J) != 2; });
 	const FMeshData FourDeep = Block(11, 11, [](int32 I, int32 J) { return RingOf(11, I, J) % 2 == 1 || RingOf(11, I, J) == 0; });
@@ -530,6 +528,16 @@ TEST(SliceMeshData, HolesAndIslandsByNesting)
 
 	const FVector Cut(0.f, 0.f, 0.2f);
 	const FVector Up(0.f, 0.f, 1.f);
+	// The bridges from each hole reach whatever points the rays meet: planes turned and moved step by
+	// step give a different set each time.
+	for (int32 Step = 0; Step < 24; ++Step)
+	{
+		const float Tilt = 0.02f + 0.012f * Step;
+		const FVector Normal = FVector(Tilt * std::cos(2.4f * Step), Tilt * std::sin(2.4f * Step), Step % 2 ? -1.f : 1.f).GetSafeNormal();
+		const FVector Center(0.3f * std::cos(1.7f * Step), 0.3f * std::sin(1.7f * Step), -0.5f + 0.04f * Step);
+		SCOPED_TRACE(Step);
+		ExpectClosedHalvesOfTheWhole({"round pipes around a rod, turned", Nested, Center, Normal, -1.0});
+	}
 	const FCutCase Cases[] = {
 		{"two holes side by side", TwoHoles, Cut, Up, 13 * 1.2},
 		{"an island in a hole", IslandInAHole, Cut, Up, 33 * 1.2},

@@ -232,8 +232,9 @@ public:
 		return bNested;
 	}
 
-	// The rings in their order, each ring with holes replaced by the pieces of its region.
-	TArray<FUtilPoly2D> Split()
+	// The rings in their order, each ring with holes replaced by the pieces of its region, which
+	// IsPiece marks.
+	TArray<FUtilPoly2D> Split(TArray<uint8>& IsPiece)
 	{
 		const int32 NumRings = Rings.Num();
 		const int32 NumPoints = Points.Num();
@@ -261,15 +262,20 @@ public:
 				continue;
 			}
 			const int32 Before = Out.Num();
-			if (!Holes[Ring].IsEmpty() && BridgeRegion(Ring, Holes[Ring]) && TracePieces(Ring, Holes[Ring], Out))
+			const bool bSplit = !Holes[Ring].IsEmpty() && BridgeRegion(Ring, Holes[Ring]) && TracePieces(Ring, Holes[Ring], Out);
+			if (!bSplit)
 			{
-				continue;
+				Out.SetNum(Before);
+				Out.Add(Rings[Ring]);
+				for (const int32 Hole : Holes[Ring])
+				{
+					Out.Add(Rings[Hole]);
+				}
 			}
-			Out.SetNum(Before);
-			Out.Add(Rings[Ring]);
-			for (const int32 Hole : Holes[Ring])
+			IsPiece.SetNum(Out.Num());
+			for (int32 Index = Before; Index < Out.Num(); ++Index)
 			{
-				Out.Add(Rings[Hole]);
+				IsPiece[Index] = bSplit ? 1 : 0;
 			}
 		}
 		return Out;
@@ -286,6 +292,7 @@ private:
 	bool BridgeRegion(int32 Outer, const TArray<int32>& RegionHoles)
 	{
 		FirstBridge = Bridges.Num();
+		FirstHalfEdge = HalfEdges.Num();
 		for (const int32 Hole : RegionHoles)
 		{
 			int32 Rightmost = First[Hole];
@@ -438,7 +445,6 @@ private:
 	bool TracePieces(int32 Outer, const TArray<int32>& RegionHoles, TArray<FUtilPoly2D>& Out)
 	{
 		const int32 NumPoints = Points.Num();
-		const int32 FirstHalfEdge = (FirstBridge * 2);
 		// Step Id: a ring point's boundary step, or NumPoints + a bridge half-edge.
 		auto StepFrom = [&](int32 Step) { return Step < NumPoints ? Step : HalfEdges[Step - NumPoints].From; };
 		auto StepTo = [&](int32 Step) { return Step < NumPoints ? Successor(Step) : HalfEdges[Step - NumPoints].To; };
@@ -491,18 +497,10 @@ private:
 			}
 			return false;
 		};
-		for (const int32 Ring : {Outer})
+		// Each piece starts at its first step along the outer ring, then along the holes in order.
+		for (int32 Index = -1; Index < RegionHoles.Num(); ++Index)
 		{
-			for (int32 Point = First[Ring]; Point < First[Ring + 1]; ++Point)
-			{
-				if (!IsUsed(Point) && !TraceFrom(Point))
-				{
-					return false;
-				}
-			}
-		}
-		for (const int32 Ring : RegionHoles)
-		{
+			const int32 Ring = Index < 0 ? Outer : RegionHoles[Index];
 			for (int32 Point = First[Ring]; Point < First[Ring + 1]; ++Point)
 			{
 				if (!IsUsed(Point) && !TraceFrom(Point))
@@ -545,14 +543,16 @@ private:
 	TArray<int32> RegionOf; // ring -> the outer ring of its region
 	TArray<FBridge> Bridges;
 	int32 FirstBridge = 0; // the bridges of the region being joined start here
+	int32 FirstHalfEdge = 0; // and their half-edges here
 	TArray<FHalfEdge> HalfEdges; // two per bridge, in bridge order
 	TArray<int32> BridgeOut; // point -> its last bridge half-edge, chained through NextOut
 	TArray<uint8> RingEdgeUsed;
 };
 } // namespace
 
-void KorvikCapOutlines::SplitRegionsWithHoles(TArray<FUtilPoly2D>& Rings)
+void KorvikCapOutlines::SplitRegionsWithHoles(TArray<FUtilPoly2D>& Rings, TArray<uint8>& IsPiece)
 {
+	IsPiece.Init(0, Rings.Num());
 	if (Rings.Num() < 2)
 	{
 		return;
@@ -562,6 +562,6 @@ void KorvikCapOutlines::SplitRegionsWithHoles(TArray<FUtilPoly2D>& Rings)
 	{
 		return;
 	}
-	TArray<FUtilPoly2D> Pieces = Splitter.Split();
+	TArray<FUtilPoly2D> Pieces = Splitter.Split(IsPiece);
 	Rings = std::move(Pieces);
 }

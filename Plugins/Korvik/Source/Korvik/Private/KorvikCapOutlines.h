@@ -15,5 +15,6 @@ namespace KorvikCapOutlines
 // leftmost; with two bridges per hole no piece's outline visits a point twice, which ear clipping
 // needs (an ear may hold no other outline point, not even a copy of one of its corners). Where the
 // bridges cannot be found (outlines that touch or cross), that ring and its holes stay as they came.
-void SplitRegionsWithHoles(TArray<FUtilPoly2D>& Rings);
+// IsPiece ends with one entry per polygon: whether it is such a piece, whose start is free.
+void SplitRegionsWithHoles(TArray<FUtilPoly2D>& Rings, TArray<uint8>& IsPiece);
 } // namespace KorvikCapOutlines

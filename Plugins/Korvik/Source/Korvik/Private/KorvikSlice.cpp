@@ -229,7 +229,8 @@ FMeshData BuildCap(const TArray<FUtilEdge3D>& Segments, const FPlane& Plane, flo
 	FGeomTools::ProjectEdges(Edges2D, Frame, Segments, Plane);
 	TArray<FUtilPoly2D> Polys;
 	FGeomTools::Build2DPolysFromEdges(Polys, Edges2D, FColor(255, 255, 255, 255), Tolerance);
-	KorvikCapOutlines::SplitRegionsWithHoles(Polys);
+	TArray<uint8> IsPiece;
+	KorvikCapOutlines::SplitRegionsWithHoles(Polys, IsPiece);
 
 	const FVector Axis1(Frame.M[0][0], Frame.M[0][1], Frame.M[0][2]);
 	const FVector Axis2(Frame.M[1][0], Frame.M[1][1], Frame.M[1][2]);
@@ -238,20 +239,38 @@ FMeshData BuildCap(const TArray<FUtilEdge3D>& Segments, const FPlane& Plane, flo
 	FVector PolyNormal = Plane.GetNormal();
 
 	FMeshData Cap;
-	for (FUtilPoly2D& Poly : Polys)
+	for (int32 PolyIndex = 0; PolyIndex < Polys.Num(); ++PolyIndex)
 	{
+		FUtilPoly2D& Poly = Polys[PolyIndex];
 		FGeomTools::GeneratePlanarTilingPolyUVs(Poly, 64.f);
 		const int32 Base = Cap.Verts.Num();
-		for (const FUtilVertex2D& Vertex : Poly.Verts)
+		const int32 NumPolyVerts = Poly.Verts.Num();
+		// A piece of a region with holes may start anywhere on its outline, and rounding in a run of
+		// collinear cut points (the cut across a flat quad) can stall the ear clipping from one start
+		// where another gets through.
+		const int32 NumStarts = IsPiece[PolyIndex] ? 4 : 1;
+		for (int32 Attempt = 0; Attempt < NumStarts; ++Attempt)
 		{
-			const FVector Position = Origin + Axis1 * Vertex.Pos.X + Axis2 * Vertex.Pos.Y;
-			Cap.Verts.Add(Position);
-			Cap.Normals.Add(CapNormal);
-			Cap.Colors.Add(FLinearColor(Vertex.Color));
-			Cap.UVs.Add(Vertex.UV);
-			UKorvikBPLibrary::AddToBounds(Cap, Position);
+			Cap.Verts.SetNum(Base);
+			Cap.Normals.SetNum(Base);
+			Cap.Colors.SetNum(Base);
+			Cap.UVs.SetNum(Base);
+			const int32 Start = Attempt * NumPolyVerts / NumStarts;
+			for (int32 Offset = 0; Offset < NumPolyVerts; ++Offset)
+			{
+				const FUtilVertex2D& Vertex = Poly.Verts[(Start + Offset) % NumPolyVerts];
+				const FVector Position = Origin + Axis1 * Vertex.Pos.X + Axis2 * Vertex.Pos.Y;
+				Cap.Verts.Add(Position);
+				Cap.Normals.Add(CapNormal);
+				Cap.Colors.Add(FLinearColor(Vertex.Color));
+				Cap.UVs.Add(Vertex.UV);
+				UKorvikBPLibrary::AddToBounds(Cap, Position);
+			}
+			if (UKorvikBPLibrary::TriangulatePoly(Cap, Base, PolyNormal))
+			{
+				break;
+			}
 		}
-		UKorvikBPLibrary::TriangulatePoly(Cap, Base, PolyNormal);
 	}
 	return Cap;
 }
