@@ -1,7 +1,7 @@
 #pragma once
-// Meshes built in code for the tests and the benchmarks: boxes, grids, spheres and a torus, and the
-// reshapings that make them look like real data (shuffled triangle order, soups, noisy sizes,
-// rotated copies). Free of GoogleTest so that the benchmarks can use it too.
+// Meshes built in code for the tests and the benchmarks: boxes, grids, spheres, a torus, pipes and
+// blocks of cells, and the reshapings that make them look like real data (shuffled triangle order,
+// soups, noisy sizes, rotated copies). Free of GoogleTest so that the benchmarks can use it too.
 #include "KorvikTypes.h"
 #include <algorithm>
 #include <cmath>

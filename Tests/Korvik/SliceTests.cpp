@@ -528,16 +528,6 @@ TEST(SliceMeshData, HolesAndIslandsByNesting)
 
 	const FVector Cut(0.f, 0.f, 0.2f);
 	const FVector Up(0.f, 0.f, 1.f);
-	// The bridges from each hole reach whatever points the rays meet: planes turned and moved step by
-	// step give a different set each time.
-	for (int32 Step = 0; Step < 24; ++Step)
-	{
-		const float Tilt = 0.02f + 0.012f * Step;
-		const FVector Normal = FVector(Tilt * std::cos(2.4f * Step), Tilt * std::sin(2.4f * Step), Step % 2 ? -1.f : 1.f).GetSafeNormal();
-		const FVector Center(0.3f * std::cos(1.7f * Step), 0.3f * std::sin(1.7f * Step), -0.5f + 0.04f * Step);
-		SCOPED_TRACE(Step);
-		ExpectClosedHalvesOfTheWhole({"round pipes around a rod, turned", Nested, Center, Normal, -1.0});
-	}
 	const FCutCase Cases[] = {
 		{"two holes side by side", TwoHoles, Cut, Up, 13 * 1.2},
 		{"an island in a hole", IslandInAHole, Cut, Up, 33 * 1.2},
@@ -550,6 +540,24 @@ TEST(SliceMeshData, HolesAndIslandsByNesting)
 	{
 		ExpectClosedHalvesOfTheWhole(Case);
 	}
+	// The bridges from each hole reach whatever points the rays meet: planes turned and moved step by
+	// step give a different set each time.
+	for (int32 Step = 0; Step < 24; ++Step)
+	{
+		const float Tilt = 0.02f + 0.012f * Step;
+		const FVector Normal = FVector(Tilt * std::cos(2.4f * Step), Tilt * std::sin(2.4f * Step), Step % 2 ? -1.f : 1.f).GetSafeNormal();
+		const FVector Center(0.3f * std::cos(1.7f * Step), 0.3f * std::sin(1.7f * Step), -0.5f + 0.04f * Step);
+		SCOPED_TRACE(Step);
+		ExpectClosedHalvesOfTheWhole({"round pipes around a rod, turned", Nested, Center, Normal, -1.0});
+	}
+	// Tilted so far that the plane leaves through the bottom and passes a corner of a hole there:
+	// outlines that touch at a point complete without a bad index.
+	FMeshDataStorage Touching = Collection({FourDeep});
+	FMeshDataStorage TouchingOther;
+	UKorvikBPLibrary::SliceMeshData(Touching, Cut, FVector(0.05f, 0.1f, 1.f).GetSafeNormal(), true, TouchingOther, false);
+	ASSERT_EQ(Touching.Array.Num(), 2);
+	EXPECT_TRUE(IsWellFormed(Touching.Array[0]) && IsWellFormed(Touching.Array[1]) && IsWellFormed(TouchingOther.Array[1]));
+	EXPECT_FALSE(Touching.Array[1].Tris.IsEmpty());
 }
 
 TEST(SliceMeshData, CapsCloseFarFromTheOrigin)
