@@ -1,7 +1,8 @@
 // Plane slicing and polygon triangulation against peers on the same input, in one run:
 // - SliceMeshData through the centre of a sphere and of a grid (100k and 1M triangles) against a
 //   plain one-pass classify-and-split loop without caps (ours includes building the cap);
-// - SliceMeshData with caps on a closed sphere against CGAL's Polygon_mesh_processing::clip with a
+// - SliceMeshData with caps on a closed sphere (one outline) and a closed torus cut through its hole
+//   (an outline inside another, capped as a ring) against CGAL's Polygon_mesh_processing::clip with a
 //   closed volume;
 // - TriangulatePoly on a convex polygon and on a star of 1k and 10k points, and TriangulatePoly and
 //   FillHoleLoop on noisy star outlines of 1k to 50k points, against CGAL's constrained Delaunay
@@ -41,6 +42,16 @@ FMeshData Sphere(int64_t NumTris)
 		KorvikTestShapes::ReverseWinding(KorvikTestShapes::Transformed(
 			KorvikTestShapes::NoisySphere(NumTris, 0.05f, 3, 10.f), FTransform(FRotator(10.f, 20.f, 30.f), FVector(0.f, 0.f, 0.f)))),
 		5));
+}
+
+// The same for a torus around a tilted axis, twice as many segments around it as around its tube.
+FMeshData Torus(int64_t NumTris)
+{
+	const int32 Sides = std::max(3, static_cast<int32>(std::sqrt(static_cast<double>(NumTris) / 4.0)));
+	return KorvikTestShapes::WithAttributes(KorvikTestShapes::ShuffledTriangles(
+		KorvikTestShapes::ReverseWinding(
+			KorvikTestShapes::Transformed(KorvikTestShapes::Torus(2 * Sides, Sides, 10.f, 3.f), FTransform(FRotator(2.f, 20.f, 3.f), FVector(0.f, 0.f, 0.f)))),
+		7));
 }
 
 FMeshData Grid(int64_t NumTris)
@@ -149,9 +160,13 @@ using BenchSurfaceMesh::FSurfaceMesh;
 
 void BM_SliceMeshDataCapped_vs_CGALClip(benchmark::State& State)
 {
-	const FMeshData Input = Sphere(State.range(0));
+	const bool bSphere = State.range(1) == 0;
+	const FMeshData Input = bSphere ? Sphere(State.range(0)) : Torus(State.range(0));
+	// Through the torus's hole, so that the cut is a ring inside a ring.
+	const FVector Normal = bSphere ? SliceNormal : FVector(0.05f, 0.1f, 1.f).GetSafeNormal();
+	const FVector Center = bSphere ? FVector::ZeroVector : FVector(0.f, 0.f, 0.5f);
 	const FSurfaceMesh Surface = BenchSurfaceMesh::ToSurfaceMesh(Input, true);
-	const FKernel::Plane_3 Plane(SliceNormal.X, SliceNormal.Y, SliceNormal.Z, 0.0);
+	const FKernel::Plane_3 Plane(Normal.X, Normal.Y, Normal.Z, -static_cast<double>(Normal | Center));
 	FPairTimer Timer;
 	for (auto _ : State)
 	{
@@ -160,7 +175,7 @@ void BM_SliceMeshDataCapped_vs_CGALClip(benchmark::State& State)
 		FMeshDataStorage Other;
 		FSurfaceMesh Clipped = Surface;
 		const auto T0 = FClock::now();
-		UKorvikBPLibrary::SliceMeshData(Data, FVector::ZeroVector, SliceNormal, false, Other, true);
+		UKorvikBPLibrary::SliceMeshData(Data, Center, Normal, false, Other, true);
 		const auto T1 = FClock::now();
 		CGAL::Polygon_mesh_processing::clip(Clipped, Plane, CGAL::parameters::clip_volume(true));
 		const auto T2 = FClock::now();
@@ -173,9 +188,10 @@ void BM_SliceMeshDataCapped_vs_CGALClip(benchmark::State& State)
 			State.SkipWithError("the capped slice and the clip enclose different volumes");
 		}
 	}
+	State.SetLabel(bSphere ? "sphere" : "torus");
 	Timer.Report(State, static_cast<double>(Input.Tris.Num() / 3));
 }
-BENCHMARK(BM_SliceMeshDataCapped_vs_CGALClip)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SliceMeshDataCapped_vs_CGALClip)->Args({100000, 0})->Args({1000000, 0})->Args({100000, 1})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
 
 struct FFaceInfo
 {

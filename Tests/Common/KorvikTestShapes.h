@@ -1,7 +1,7 @@
 #pragma once
-// Meshes built in code for the tests and the benchmarks: boxes, grids, spheres and a torus, and the
-// reshapings that make them look like real data (shuffled triangle order, soups, noisy sizes,
-// rotated copies). Free of GoogleTest so that the benchmarks can use it too.
+// Meshes built in code for the tests and the benchmarks: boxes, grids, spheres, a torus, pipes and
+// blocks of cells, and the reshapings that make them look like real data (shuffled triangle order,
+// soups, noisy sizes, rotated copies). Free of GoogleTest so that the benchmarks can use it too.
 #include "KorvikTypes.h"
 #include <algorithm>
 #include <cmath>
@@ -181,6 +181,87 @@ inline FMeshData Torus(int32 Segments, int32 Sides, float MajorRadius = 1.f, flo
 		{
 			const int32 A = At(Segment, Side), B = At(Segment + 1, Side), C = At(Segment + 1, Side + 1), D = At(Segment, Side + 1);
 			Mesh.Tris.Append({A, B, C, A, C, D});
+		}
+	}
+	return Mesh;
+}
+
+// A closed pipe along +Z from Z0 to Z1: regular Segments-gons of radius Outer and Inner around the
+// axis, with flat annular ends, wound counter-clockwise seen from outside (TriNormal points inside).
+inline FMeshData Tube(int32 Segments, float Outer, float Inner, float Z0, float Z1)
+{
+	FMeshData Mesh;
+	// Rings: outer bottom, outer top, inner bottom, inner top.
+	for (const float Radius : {Outer, Inner})
+	{
+		for (const float Z : {Z0, Z1})
+		{
+			for (int32 Segment = 0; Segment < Segments; ++Segment)
+			{
+				const double Theta = 2.0 * Pi * Segment / Segments;
+				Mesh.Verts.Add(FVector(static_cast<float>(Radius * std::cos(Theta)), static_cast<float>(Radius * std::sin(Theta)), Z));
+			}
+		}
+	}
+	const auto At = [Segments](int32 Ring, int32 Segment) { return Ring * Segments + Segment % Segments; };
+	const auto Quad = [&Mesh](int32 A, int32 B, int32 C, int32 D) { Mesh.Tris.Append({A, B, C, A, C, D}); };
+	for (int32 S = 0; S < Segments; ++S)
+	{
+		Quad(At(0, S), At(0, S + 1), At(1, S + 1), At(1, S)); // outer wall, facing out
+		Quad(At(2, S), At(3, S), At(3, S + 1), At(2, S + 1)); // inner wall, facing the axis
+		Quad(At(1, S), At(1, S + 1), At(3, S + 1), At(3, S)); // top
+		Quad(At(0, S), At(2, S), At(2, S + 1), At(0, S + 1)); // bottom
+	}
+	return Mesh;
+}
+
+// A closed block of unit cells from Z0 to Z1 over a grid: cell (I, J) spans [I, I + 1] x [J, J + 1]
+// and is there when Filled(I, J); cells outside the Columns x Rows grid are empty. Every face between
+// a filled cell and an empty one is two triangles, corners shared, wound counter-clockwise seen from
+// outside (TriNormal points inside). Keep filled cells from meeting only at a corner, or the block is
+// not a manifold there.
+template <typename FFilled>
+FMeshData CellBlock(int32 Columns, int32 Rows, float Z0, float Z1, FFilled&& Filled)
+{
+	FMeshData Mesh;
+	TArray<int32> Corner;
+	Corner.Init(-1, (Columns + 1) * (Rows + 1) * 2);
+	const auto Vertex = [&](int32 X, int32 Y, int32 Top) {
+		int32& Index = Corner[(Y * (Columns + 1) + X) * 2 + Top];
+		if (Index < 0)
+		{
+			Index = Mesh.Verts.Add(FVector(static_cast<float>(X), static_cast<float>(Y), Top ? Z1 : Z0));
+		}
+		return Index;
+	};
+	const auto Quad = [&Mesh](int32 A, int32 B, int32 C, int32 D) { Mesh.Tris.Append({A, B, C, A, C, D}); };
+	const auto IsFilled = [&](int32 I, int32 J) { return I >= 0 && J >= 0 && I < Columns && J < Rows && Filled(I, J); };
+	for (int32 J = 0; J < Rows; ++J)
+	{
+		for (int32 I = 0; I < Columns; ++I)
+		{
+			if (!IsFilled(I, J))
+			{
+				continue;
+			}
+			Quad(Vertex(I, J, 1), Vertex(I + 1, J, 1), Vertex(I + 1, J + 1, 1), Vertex(I, J + 1, 1));
+			Quad(Vertex(I, J, 0), Vertex(I, J + 1, 0), Vertex(I + 1, J + 1, 0), Vertex(I + 1, J, 0));
+			if (!IsFilled(I + 1, J))
+			{
+				Quad(Vertex(I + 1, J, 0), Vertex(I + 1, J + 1, 0), Vertex(I + 1, J + 1, 1), Vertex(I + 1, J, 1));
+			}
+			if (!IsFilled(I - 1, J))
+			{
+				Quad(Vertex(I, J, 0), Vertex(I, J, 1), Vertex(I, J + 1, 1), Vertex(I, J + 1, 0));
+			}
+			if (!IsFilled(I, J + 1))
+			{
+				Quad(Vertex(I, J + 1, 0), Vertex(I, J + 1, 1), Vertex(I + 1, J + 1, 1), Vertex(I + 1, J + 1, 0));
+			}
+			if (!IsFilled(I, J - 1))
+			{
+				Quad(Vertex(I, J, 0), Vertex(I + 1, J, 0), Vertex(I + 1, J, 1), Vertex(I, J, 1));
+			}
 		}
 	}
 	return Mesh;

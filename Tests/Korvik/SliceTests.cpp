@@ -5,11 +5,13 @@
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 using KorvikTestCompare::ExpectPoints;
 using KorvikTestCompare::IsEmptyRecord;
 using KorvikTestCompare::IsWellFormed;
 using KorvikTestShapes::Box;
+using KorvikTestShapes::ReverseWinding;
 
 namespace
 {
@@ -23,8 +25,9 @@ FMeshDataStorage Collection(std::initializer_list<FMeshData> Records)
 	return Storage;
 }
 
-// Closed by position: after joining vertices within Tol, every edge is crossed once each way.
-bool IsClosedByPosition(const FMeshData& Mesh, float Tol = 1e-4f)
+// The edges left open after joining vertices within Tol: an edge crossed more often one way than the
+// other, as often and in the direction it is left over.
+std::vector<std::pair<FVector, FVector>> OpenEdgesByPosition(const FMeshData& Mesh, float Tol)
 {
 	TArray<int32> Id;
 	TArray<FVector> Unique;
@@ -49,14 +52,34 @@ bool IsClosedByPosition(const FMeshData& Mesh, float Tol = 1e-4f)
 			}
 		}
 	}
+	std::vector<std::pair<FVector, FVector>> Open;
 	for (const auto& [Edge, Count] : Balance)
 	{
-		if (Count != 0)
+		for (int32 Left = 0; Left < FMath::Abs(Count); ++Left)
 		{
-			return false;
+			Open.push_back(Count > 0 ? std::make_pair(Unique[Edge.first], Unique[Edge.second]) : std::make_pair(Unique[Edge.second], Unique[Edge.first]));
 		}
 	}
-	return !Mesh.Tris.IsEmpty();
+	return Open;
+}
+
+// Closed by position: after joining vertices within Tol, every edge is crossed once each way.
+bool IsClosedByPosition(const FMeshData& Mesh, float Tol = 1e-4f) { return !Mesh.Tris.IsEmpty() && OpenEdgesByPosition(Mesh, Tol).empty(); }
+
+// The volume enclosed by the cut triangles of one half and the flat patch that their border spans in
+// the plane through Center: what a correct cap adds, worked out without it. The patch is a fan from
+// Center over the open edges, turned against them, so an inner border takes away what it rings.
+double VolumeClosedInPlane(const FMeshData& Open, const FVector& Center, float Tol = 1e-4f)
+{
+	double Signed = SignedVolume(Open);
+	for (const auto& [A, B] : OpenEdgesByPosition(Open, Tol))
+	{
+		FMeshData Patch;
+		Patch.Verts = {B, A, Center};
+		Patch.Tris = {0, 1, 2};
+		Signed += SignedVolume(Patch);
+	}
+	return -Signed;
 }
 
 FMeshData OutwardBox() { return Box(FVector(-1.f, -1.f, -1.f), FVector(1.f, 1.f, 1.f), true); }
@@ -375,4 +398,184 @@ TEST(SliceMeshData, ThroughTheScriptInterfaceWithDefaults)
 	Block.Call();
 	EXPECT_TRUE(IsClosedByPosition(Block.Param<FMeshDataStorage>("Data").Array[0]));
 	EXPECT_TRUE(IsClosedByPosition(Block.Param<FMeshDataStorage>("OtherHalf").Array[0]));
+}
+
+namespace
+{
+struct FCutCase
+{
+	const char* Name;
+	FMeshData Mesh; // closed, TriNormal outward
+	FVector Center;
+	FVector Normal;
+	double NearVolume; // when known exactly; otherwise below 0
+};
+
+// Cuts each case with caps into two halves and checks that both are closed by position, that each
+// encloses what its cut triangles and the flat region inside their border enclose, and that the two
+// add up to the whole; then that, as a record of its own, every cap triangle faces along Normal and
+// the cap covers the region inside the border (holes left open, islands filled).
+void ExpectClosedHalvesOfTheWhole(const FCutCase& Case, float Tol = 1e-4f, const FVector& VolumeOrigin = FVector::ZeroVector, double VolumeTol = 1e-5)
+{
+	SCOPED_TRACE(Case.Name);
+	auto Shifted = [&VolumeOrigin](FMeshData Mesh) {
+		for (FVector& Vert : Mesh.Verts)
+		{
+			Vert -= VolumeOrigin;
+		}
+		return Mesh;
+	};
+	const double Whole = -SignedVolume(Shifted(Case.Mesh));
+	ASSERT_GT(Whole, 0.0);
+
+	FMeshDataStorage Data = Collection({Case.Mesh});
+	FMeshDataStorage Other;
+	UKorvikBPLibrary::SliceMeshData(Data, Case.Center, Case.Normal, true, Other, true);
+	ASSERT_EQ(Data.Array.Num(), 1);
+	ASSERT_EQ(Other.Array.Num(), 1);
+	EXPECT_TRUE(IsClosedByPosition(Data.Array[0], Tol)) << "near half";
+	EXPECT_TRUE(IsClosedByPosition(Other.Array[0], Tol)) << "far half";
+
+	FMeshDataStorage Open = Collection({Case.Mesh});
+	FMeshDataStorage OpenOther;
+	UKorvikBPLibrary::SliceMeshData(Open, Case.Center, Case.Normal, true, OpenOther, false);
+	ASSERT_EQ(Open.Array.Num(), 2);
+	const double Near = -SignedVolume(Shifted(Data.Array[0]));
+	const double Far = -SignedVolume(Shifted(Other.Array[0]));
+	const double Scale = VolumeTol * Whole;
+	EXPECT_NEAR(Near, VolumeClosedInPlane(Shifted(Open.Array[0]), Case.Center - VolumeOrigin, Tol), Scale);
+	EXPECT_NEAR(Far, VolumeClosedInPlane(Shifted(OpenOther.Array[0]), Case.Center - VolumeOrigin, Tol), Scale);
+	EXPECT_NEAR(Near + Far, Whole, Scale);
+	if (Case.NearVolume >= 0.0)
+	{
+		EXPECT_NEAR(Near, Case.NearVolume, Scale);
+	}
+
+	const FMeshData& Cap = Open.Array[1];
+	ASSERT_FALSE(Cap.Tris.IsEmpty());
+	double CapArea = 0.0;
+	int32 Backward = 0;
+	for (int32 Tri = 0; Tri + 2 < Cap.Tris.Num(); Tri += 3)
+	{
+		const FVector A = Shifted(Cap).Verts[Cap.Tris[Tri]], B = Shifted(Cap).Verts[Cap.Tris[Tri + 1]], C = Shifted(Cap).Verts[Cap.Tris[Tri + 2]];
+		// The right-handed normal points against Normal: by TriNormal the triangle faces along it.
+		const double Area = -0.5 * (((B - A) ^ (C - A)) | Case.Normal);
+		Backward += Area < -1e-6 * Whole ? 1 : 0;
+		CapArea += Area;
+	}
+	EXPECT_EQ(Backward, 0) << "cap triangles facing into the kept half";
+	// A cone over the border from a point of the plane spans the region inside it, once.
+	double BorderArea = 0.0;
+	for (const auto& [A, B] : OpenEdgesByPosition(Shifted(Open.Array[0]), Tol))
+	{
+		BorderArea += 0.5 * (((A - (Case.Center - VolumeOrigin)) ^ (B - (Case.Center - VolumeOrigin))) | Case.Normal);
+	}
+	EXPECT_NEAR(CapArea, BorderArea, 1e-4 * FMath::Abs(BorderArea));
+}
+
+// Cells at Chebyshev distance Ring from the centre cell of a Size x Size grid.
+int32 RingOf(int32 Size, int32 I, int32 J) { return FMath::Max(FMath::Abs(I - Size / 2), FMath::Abs(J - Size / 2)); }
+} // namespace
+
+TEST(SliceMeshData, TorusCutThroughItsHoleCapsTheAnnulusOnBothHalves)
+{
+	const FMeshData Torus = ReverseWinding(KorvikTestShapes::Torus(48, 24, 1.f, 0.3f));
+	const FCutCase Cases[] = {
+		{"below, kept side down", Torus, FVector(0.f, 0.f, 0.1f), FVector(0.f, 0.f, 1.f), -1.0},
+		{"kept side up", Torus, FVector(0.f, 0.f, 0.1f), FVector(0.f, 0.f, -1.f), -1.0},
+		{"tilted, off the axis", Torus, FVector(0.2f, 0.1f, -0.05f), FVector(0.1f, 0.05f, 1.f).GetSafeNormal(), -1.0},
+	};
+	for (const FCutCase& Case : Cases)
+	{
+		ExpectClosedHalvesOfTheWhole(Case);
+	}
+}
+
+TEST(SliceMeshData, PipeCutAcrossAndAlong)
+{
+	const int32 Sides = 32;
+	const FMeshData Pipe = ReverseWinding(KorvikTestShapes::Tube(Sides, 2.f, 1.2f, -1.f, 1.f));
+	const double Ring = 0.5 * Sides * std::sin(2.0 * KorvikTestShapes::Pi / Sides) * (2.0 * 2.0 - 1.2 * 1.2);
+	const FCutCase Cases[] = {
+		{"across", Pipe, FVector(0.f, 0.f, 0.3f), FVector(0.f, 0.f, 1.f), Ring * 1.3},
+		{"across, tilted", Pipe, FVector(0.f, 0.f, 0.3f), FVector(0.2f, 0.1f, 1.f).GetSafeNormal(), -1.0},
+		{"along, through the bore", Pipe, FVector(0.1f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), -1.0},
+		{"along, through one wall", Pipe, FVector(1.6f, 0.f, 0.f), FVector(1.f, 0.f, 0.f), -1.0},
+	};
+	for (const FCutCase& Case : Cases)
+	{
+		ExpectClosedHalvesOfTheWhole(Case);
+	}
+}
+
+TEST(SliceMeshData, HolesAndIslandsByNesting)
+{
+	// Blocks of unit cells from z = -1 to 1, cut at z = 0.2: every region is a prism, 1.2 of it kept.
+	const auto Block = [](int32 Columns, int32 Rows, auto&& Filled) { return ReverseWinding(KorvikTestShapes::CellBlock(Columns, Rows, -1.f, 1.f, Filled)); };
+	const FMeshData TwoHoles = Block(5, 3, [](int32 I, int32 J) { return J != 1 || (I != 1 && I != 3); });
+	const FMeshData IslandInAHole = Block(7, 7, [](int32 I, int32 J) { return RingOf(7, I, J) != 2; });
+	const FMeshData FourDeep = Block(11, 11, [](int32 I, int32 J) { return RingOf(11, I, J) % 2 == 1 || RingOf(11, I, J) == 0; });
+	// Rings at depth 0 and 1 (the pipe), 2 (a rod in its bore) and, inside a second pipe, 4.
+	FMeshData Nested = KorvikTestShapes::Tube(24, 3.f, 2.5f, -1.f, 1.f);
+	const FMeshData Inner = KorvikTestShapes::Tube(24, 2.f, 1.f, -1.f, 1.f);
+	for (const int32 Index : Inner.Tris)
+	{
+		Nested.Tris.Add(Index + Nested.Verts.Num());
+	}
+	Nested.Verts.Append(Inner.Verts);
+	KorvikTestShapes::AddBox(Nested, FVector(-0.5f, -0.5f, -1.f), FVector(0.5f, 0.5f, 1.f));
+	Nested = ReverseWinding(Nested);
+
+	const FVector Cut(0.f, 0.f, 0.2f);
+	const FVector Up(0.f, 0.f, 1.f);
+	const FCutCase Cases[] = {
+		{"two holes side by side", TwoHoles, Cut, Up, 13 * 1.2},
+		{"an island in a hole", IslandInAHole, Cut, Up, 33 * 1.2},
+		{"four deep", FourDeep, Cut, Up, 73 * 1.2},
+		{"four deep, tilted", FourDeep, Cut, FVector(0.02f, 0.04f, 1.f).GetSafeNormal(), -1.0},
+		{"round pipes around a rod", Nested, Cut, Up, -1.0},
+		{"round pipes around a rod, tilted", Nested, Cut, FVector(-0.1f, 0.2f, 1.f).GetSafeNormal(), -1.0},
+	};
+	for (const FCutCase& Case : Cases)
+	{
+		ExpectClosedHalvesOfTheWhole(Case);
+	}
+	// The bridges from each hole reach whatever points the rays meet: planes turned and moved step by
+	// step give a different set each time.
+	for (int32 Step = 0; Step < 24; ++Step)
+	{
+		const float Tilt = 0.02f + 0.012f * Step;
+		const FVector Normal = FVector(Tilt * std::cos(2.4f * Step), Tilt * std::sin(2.4f * Step), Step % 2 ? -1.f : 1.f).GetSafeNormal();
+		const FVector Center(0.3f * std::cos(1.7f * Step), 0.3f * std::sin(1.7f * Step), -0.5f + 0.04f * Step);
+		SCOPED_TRACE(Step);
+		ExpectClosedHalvesOfTheWhole({"round pipes around a rod, turned", Nested, Center, Normal, -1.0});
+	}
+	// Tilted so far that the plane leaves through the bottom and passes a corner of a hole there:
+	// outlines that touch at a point complete without a bad index.
+	FMeshDataStorage Touching = Collection({FourDeep});
+	FMeshDataStorage TouchingOther;
+	UKorvikBPLibrary::SliceMeshData(Touching, Cut, FVector(0.05f, 0.1f, 1.f).GetSafeNormal(), true, TouchingOther, false);
+	ASSERT_EQ(Touching.Array.Num(), 2);
+	EXPECT_TRUE(IsWellFormed(Touching.Array[0]) && IsWellFormed(Touching.Array[1]) && IsWellFormed(TouchingOther.Array[1]));
+	EXPECT_FALSE(Touching.Array[1].Tris.IsEmpty());
+}
+
+TEST(SliceMeshData, CapsCloseFarFromTheOrigin)
+{
+	// Neighbouring cut points lie 0.65 (and 0.065) apart, so far out that their coordinates carry
+	// rounding of 0.008 (and 0.001): their segments must meet by the points themselves, not by a
+	// distance measured against the coordinates.
+	struct FFar
+	{
+		FVector Centre;
+		float Radius;
+		float Tol;
+	};
+	const FFar Balls[] = {{FVector(100000.f, 0.f, 0.f), 5.f, 0.02f}, {FVector(10000.f, 0.f, 0.f), 0.5f, 0.002f}};
+	for (const FFar& Ball : Balls)
+	{
+		const FMeshData Sphere = ReverseWinding(KorvikTestShapes::UVSphere(48, 24, Ball.Radius, Ball.Centre));
+		ExpectClosedHalvesOfTheWhole(
+			{"far ball", Sphere, Ball.Centre + FVector(0.f, 0.f, 0.14f * Ball.Radius), FVector(0.f, 0.f, 1.f), -1.0}, Ball.Tol, Ball.Centre, 1e-4);
+	}
 }

@@ -2,8 +2,11 @@
 // in front can be gathered into a second collection, and the cut can be closed with flat caps.
 #include "KorvikBPLibrary.h"
 #include "GeomTools.h"
+#include "KorvikCapOutlines.h"
 #include "KorvikMeshAccess.h"
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -80,6 +83,22 @@ void FanInto(TArray<int32>& Tris, const int32* Poly, int32 Num)
 }
 
 bool IsNear(float Value) { return Value > 0.f || std::isnan(Value); }
+
+// Where the plane crosses the edge between two vertices, for closing the cut. Worked out from the end
+// that comes first by position, so the two triangles of an edge (and of a seam between split
+// vertices) give it to the bit, and a cut that falls on a vertex gives the vertex itself: the ends of
+// neighbouring segments then meet exactly, wherever the mesh lies.
+FVector EdgeCrossing(FVector Start, float StartDist, FVector End, float EndDist)
+{
+	if (std::tie(End.X, End.Y, End.Z) < std::tie(Start.X, Start.Y, Start.Z))
+	{
+		std::swap(Start, End);
+		std::swap(StartDist, EndDist);
+	}
+	float Alpha = StartDist / (StartDist - EndDist);
+	Alpha = !(Alpha >= 0.f) ? 0.f : (Alpha > 1.f ? 1.f : Alpha);
+	return Alpha == 1.f ? End : Start + (End - Start) * Alpha;
+}
 
 // Cuts one record whose box reaches both sides. Far is null without a far half.
 void CutRecord(FMeshData& Record, const FPlane& Plane, FMeshData* Far, TArray<FUtilEdge3D>& Segments)
@@ -186,7 +205,7 @@ void CutRecord(FMeshData& Record, const FPlane& Plane, FMeshData* Far, TArray<FU
 			{
 				FarPoly[NumFar++] = Cut.AddTo(*Far, Has);
 			}
-			Ends[NumEnds++] = Cut.Position;
+			Ends[NumEnds++] = EdgeCrossing(Record.Verts[S], Dist[S], Record.Verts[E], Dist[E]);
 		}
 		FanInto(NearMesh.Tris, NearPoly, NumNear);
 		if (Far)
@@ -210,6 +229,8 @@ FMeshData BuildCap(const TArray<FUtilEdge3D>& Segments, const FPlane& Plane, flo
 	FGeomTools::ProjectEdges(Edges2D, Frame, Segments, Plane);
 	TArray<FUtilPoly2D> Polys;
 	FGeomTools::Build2DPolysFromEdges(Polys, Edges2D, FColor(255, 255, 255, 255), Tolerance);
+	TArray<uint8> IsPiece;
+	KorvikCapOutlines::SplitRegionsWithHoles(Polys, IsPiece);
 
 	const FVector Axis1(Frame.M[0][0], Frame.M[0][1], Frame.M[0][2]);
 	const FVector Axis2(Frame.M[1][0], Frame.M[1][1], Frame.M[1][2]);
@@ -218,38 +239,64 @@ FMeshData BuildCap(const TArray<FUtilEdge3D>& Segments, const FPlane& Plane, flo
 	FVector PolyNormal = Plane.GetNormal();
 
 	FMeshData Cap;
-	for (FUtilPoly2D& Poly : Polys)
+	for (int32 PolyIndex = 0; PolyIndex < Polys.Num(); ++PolyIndex)
 	{
+		FUtilPoly2D& Poly = Polys[PolyIndex];
 		FGeomTools::GeneratePlanarTilingPolyUVs(Poly, 64.f);
 		const int32 Base = Cap.Verts.Num();
-		for (const FUtilVertex2D& Vertex : Poly.Verts)
+		const int32 NumPolyVerts = Poly.Verts.Num();
+		// A piece of a region with holes may start anywhere on its outline, and rounding in a run of
+		// collinear cut points (the cut across a flat quad) can stall the ear clipping from one start
+		// where another gets through.
+		const int32 NumStarts = IsPiece[PolyIndex] ? 4 : 1;
+		for (int32 Attempt = 0; Attempt < NumStarts; ++Attempt)
 		{
-			const FVector Position = Origin + Axis1 * Vertex.Pos.X + Axis2 * Vertex.Pos.Y;
-			Cap.Verts.Add(Position);
-			Cap.Normals.Add(CapNormal);
-			Cap.Colors.Add(FLinearColor(Vertex.Color));
-			Cap.UVs.Add(Vertex.UV);
-			UKorvikBPLibrary::AddToBounds(Cap, Position);
+			Cap.Verts.SetNum(Base);
+			Cap.Normals.SetNum(Base);
+			Cap.Colors.SetNum(Base);
+			Cap.UVs.SetNum(Base);
+			const int32 Start = Attempt * NumPolyVerts / NumStarts;
+			for (int32 Offset = 0; Offset < NumPolyVerts; ++Offset)
+			{
+				const FUtilVertex2D& Vertex = Poly.Verts[(Start + Offset) % NumPolyVerts];
+				const FVector Position = Origin + Axis1 * Vertex.Pos.X + Axis2 * Vertex.Pos.Y;
+				Cap.Verts.Add(Position);
+				Cap.Normals.Add(CapNormal);
+				Cap.Colors.Add(FLinearColor(Vertex.Color));
+				Cap.UVs.Add(Vertex.UV);
+				UKorvikBPLibrary::AddToBounds(Cap, Position);
+			}
+			if (UKorvikBPLibrary::TriangulatePoly(Cap, Base, PolyNormal))
+			{
+				break;
+			}
 		}
-		UKorvikBPLibrary::TriangulatePoly(Cap, Base, PolyNormal);
 	}
 	return Cap;
 }
 
-// Ends of neighbouring cut triangles differ by rounding, which grows with the size of the coordinates.
-float JoinTolerance(const FMeshDataStorage& Data, const TArray<FUtilEdge3D>& Segments)
+// Segment ends that should meet are equal to the bit (EdgeCrossing); the tolerance only joins points
+// that lie within a hair of each other, measured against the section itself, not against how far it
+// lies from the origin.
+float JoinTolerance(const TArray<FUtilEdge3D>& Segments)
 {
-	float Scale = Data.BoundsSize.GetAbsMax();
-	Scale = std::isfinite(Scale) ? Scale : 0.f;
+	FVector Min(0.f, 0.f, 0.f);
+	FVector Max(0.f, 0.f, 0.f);
+	bool bAny = false;
 	for (const FUtilEdge3D& Segment : Segments)
 	{
-		const float Largest = FMath::Max(Segment.V0.GetAbsMax(), Segment.V1.GetAbsMax());
-		if (std::isfinite(Largest))
+		for (const FVector& End : {Segment.V0, Segment.V1})
 		{
-			Scale = FMath::Max(Scale, Largest);
+			if (std::isfinite(End.X) && std::isfinite(End.Y) && std::isfinite(End.Z))
+			{
+				Min = bAny ? Min.ComponentMin(End) : End;
+				Max = bAny ? Max.ComponentMax(End) : End;
+				bAny = true;
+			}
 		}
 	}
-	return Scale * 1e-5f;
+	const float Size = (Max - Min).GetMax();
+	return std::isfinite(Size) ? Size * 1e-5f : 0.f;
 }
 } // namespace
 
@@ -300,7 +347,7 @@ void UKorvikBPLibrary::SliceMeshData(FMeshDataStorage& Data, FVector Center, FVe
 	{
 		return;
 	}
-	FMeshData Cap = BuildCap(Segments, Plane, JoinTolerance(Data, Segments));
+	FMeshData Cap = BuildCap(Segments, Plane, JoinTolerance(Segments));
 	FMeshData FarCap;
 	if (CreateOtherHalf)
 	{
