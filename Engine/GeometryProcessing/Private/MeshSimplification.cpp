@@ -245,7 +245,11 @@ std::vector<unsigned int> SimplifyCompact(
 			int AboveAccepted = 0;
 			for (int Ask = Target + 1; Ask <= Widest + 1; ++Ask)
 			{
-				std::vector<unsigned int> Tried = Ask <= Widest ? SimplifyIndices(Start, Floats, static_cast<size_t>(Ask) * 3, Options, bClustering) : Start;
+				// The start can hold fewer triangles than its request (degenerate faces collapse
+				// several at once), and more than it holds can never be asked of it: a request at or
+				// beyond its size is the start itself, and so is every later one.
+				const bool bStartHoldsMore = Ask <= Widest && static_cast<size_t>(Ask) * 3 <= Start.size();
+				std::vector<unsigned int> Tried = bStartHoldsMore ? SimplifyIndices(Start, Floats, static_cast<size_t>(Ask) * 3, Options, bClustering) : Start;
 				const int TriedAccepted = CountAcceptedTriangles(Tried);
 				if (TriedAccepted > Target)
 				{
@@ -257,6 +261,10 @@ std::vector<unsigned int> SimplifyCompact(
 				{
 					Accepted = TriedAccepted;
 					Simplified.swap(Tried);
+				}
+				if (!bStartHoldsMore)
+				{
+					break;
 				}
 			}
 			if (Accepted == 0)
