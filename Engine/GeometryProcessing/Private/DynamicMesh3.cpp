@@ -399,8 +399,10 @@ std::vector<unsigned int> FDynamicMesh3::AcceptedTriangles(const unsigned int* I
 		return Accepted;
 	}
 	const unsigned int Limit = static_cast<unsigned int>(NumVertices);
+	// The check takes room per vertex; a few triangles over a huge vertex array go to the table,
+	// whose room follows the triangles.
 	size_t NumWhole = 0;
-	if (NoEdgeRefusals(Indices, NumTriangles, Limit, NumWhole))
+	if (static_cast<size_t>(NumVertices) <= 4 * NumTriangles + 1024 && NoEdgeRefusals(Indices, NumTriangles, Limit, NumWhole))
 	{
 		if (NumWhole == NumTriangles)
 		{
