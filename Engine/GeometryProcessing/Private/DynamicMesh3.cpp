@@ -399,10 +399,10 @@ std::vector<unsigned int> FDynamicMesh3::AcceptedTriangles(const unsigned int* I
 		return Accepted;
 	}
 	const unsigned int Limit = static_cast<unsigned int>(NumVertices);
-	// The check takes room per vertex; a few triangles over a huge vertex array go to the table,
-	// whose room follows the triangles.
+	// The check takes four bytes per vertex, the table at least 64 per triangle: a few triangles over a
+	// huge vertex array go straight to the table, so the room never grows past the table's.
 	size_t NumWhole = 0;
-	if (static_cast<size_t>(NumVertices) <= 4 * NumTriangles + 1024 && NoEdgeRefusals(Indices, NumTriangles, Limit, NumWhole))
+	if (static_cast<size_t>(NumVertices) <= 16 * NumTriangles && NoEdgeRefusals(Indices, NumTriangles, Limit, NumWhole))
 	{
 		if (NumWhole == NumTriangles)
 		{
