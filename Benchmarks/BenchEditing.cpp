@@ -4,7 +4,8 @@
 // - AppendMeshData against appending the same arrays to standard vectors;
 // - ApartMeshData against union-find over shared cells that also builds the pieces;
 // - SplitNormals and SoftenNormals against a plain copy of the mesh;
-// - RediscoverVerts' nearest-point fallback against scanning the whole list for every vertex;
+// - RediscoverVerts' nearest-point fallback against scanning the whole list for every vertex, and
+//   against a nanoflann k-d tree built over the list and queried once per vertex;
 // - the cell maps on whole-number grids of up to 1M vertices, with tolerances that file cells by
 //   their raw coordinate bits (weld, apart, shift) and a long list of half-unit points (rediscover),
 //   against the same calls with cells in range or a plain grid search: time per vertex stays flat.
@@ -22,6 +23,10 @@
 #if KORVIK_HAVE_MESHOPTIMIZER
 #include <meshoptimizer.h>
 #endif
+#if KORVIK_HAVE_NANOFLANN
+#include <nanoflann.hpp>
+#endif
+#include <random>
 
 namespace
 {
@@ -401,6 +406,104 @@ void BM_RediscoverVerts_fallback_vs_scan(benchmark::State& State)
 	State.counters["ring_points"] = Ring.Num();
 }
 BENCHMARK(BM_RediscoverVerts_fallback_vs_scan)->Arg(50000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+#if KORVIK_HAVE_NANOFLANN
+// The listed points as nanoflann reads them.
+struct FListedCloud
+{
+	const TArray<FVector>& Points;
+	size_t kdtree_get_point_count() const { return static_cast<size_t>(Points.Num()); }
+	float kdtree_get_pt(size_t Index, size_t Axis) const { return (&Points[static_cast<int32>(Index)].X)[Axis]; }
+	template <class FBox>
+	bool kdtree_get_bbox(FBox&) const
+	{
+		return false;
+	}
+};
+using FNanoflannTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, FListedCloud>, FListedCloud, 3, uint32_t>;
+
+// A terrain-like height field of about NumPoints vertices, unit spacing, and a list of as many
+// points, each placed 0.55 to 0.95 off a vertex across its half-unit cell, so that no vertex finds
+// a listed point in its own cell and every one takes the nearest-point fallback (as the inflated
+// and separate walls do when the border they are handed lies off the mesh). With bLattice the
+// points sit exactly at the cell centres instead: every vertex has four equally near points.
+void MakeOffsetCloud(int32 NumPoints, bool bLattice, FMeshData& Mesh, TArray<FVector>& Listed)
+{
+	const int32 Side = FMath::Max(2, static_cast<int32>(std::sqrt(static_cast<double>(NumPoints))));
+	std::mt19937 Random(17);
+	std::uniform_real_distribution<float> Off(0.55f, 0.95f), Lift(-0.2f, 0.2f);
+	const auto Height = [](float X, float Y) { return 3.f * std::sin(0.05f * X) * std::cos(0.037f * Y); };
+	for (int32 Row = 0; Row < Side; ++Row)
+	{
+		for (int32 Column = 0; Column < Side; ++Column)
+		{
+			const float X = static_cast<float>(Column), Y = static_cast<float>(Row);
+			Mesh.Verts.Add(FVector(X, Y, bLattice ? 0.f : Height(X, Y)));
+			if (bLattice)
+			{
+				Listed.Add(FVector(X + 0.5f, Y + 0.5f, 0.f));
+			}
+			else
+			{
+				const float PX = X + Off(Random), PY = Y + Off(Random);
+				Listed.Add(FVector(PX, PY, Height(PX, PY) + Lift(Random)));
+			}
+		}
+	}
+	// The list in an order of its own, as a border walked from elsewhere would come.
+	std::shuffle(Listed.GetData(), Listed.GetData() + Listed.Num(), Random);
+}
+
+// Ours: the whole RediscoverVerts call (cells, fallback, remap). The peer: a nanoflann tree built
+// over the list, then one nearest-neighbour query per vertex. They agree when every vertex's match
+// lies at the distance nanoflann found (on ties nanoflann may name another of the equally near).
+void BM_RediscoverVerts_fallback_vs_nanoflann(benchmark::State& State)
+{
+	FMeshData Mesh;
+	TArray<FVector> Listed;
+	MakeOffsetCloud(static_cast<int32>(State.range(0)), State.range(1) != 0, Mesh, Listed);
+	const int32 NumVerts = Mesh.Verts.Num();
+	const FListedCloud Cloud{Listed};
+	double Ours = 0.0, Peer = 0.0;
+	for (auto _ : State)
+	{
+		TMap<int32, int32> Remap;
+		const double Time = SecondsOf([&] { UKorvikBPLibrary::RediscoverVerts(Mesh, Listed, 0.001f, Remap, false); });
+		std::vector<uint32_t> Nearest(static_cast<size_t>(NumVerts));
+		std::vector<float> NearestDist(static_cast<size_t>(NumVerts));
+		Peer += SecondsOf([&] {
+			FNanoflannTree Tree(3, Cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+			for (int32 Vertex = 0; Vertex < NumVerts; ++Vertex)
+			{
+				Tree.knnSearch(&Mesh.Verts[Vertex].X, 1, &Nearest[static_cast<size_t>(Vertex)], &NearestDist[static_cast<size_t>(Vertex)]);
+			}
+		});
+		bool bAgree = Remap.Num() == NumVerts;
+		for (int32 Vertex = 0; bAgree && Vertex < NumVerts; ++Vertex)
+		{
+			const int32* Match = Remap.Find(Vertex);
+			bAgree = Match && *Match >= 0 && (Listed[*Match] - Mesh.Verts[Vertex]).SizeSquared() == NearestDist[static_cast<size_t>(Vertex)];
+		}
+		if (!bAgree)
+		{
+			State.SkipWithError("the fallback and nanoflann disagree");
+			break;
+		}
+		Ours += Time;
+		State.SetIterationTime(Time);
+	}
+	const double Iterations = static_cast<double>(State.iterations());
+	State.counters["ours_ms"] = 1e3 * Ours / Iterations;
+	State.counters["peer_ms"] = 1e3 * Peer / Iterations;
+	State.counters["ratio"] = Peer > 0.0 ? Ours / Peer : 0.0;
+	State.counters["ns_per_vert"] = 1e9 * Ours / Iterations / FMath::Max(NumVerts, 1);
+}
+BENCHMARK(BM_RediscoverVerts_fallback_vs_nanoflann)
+	->ArgNames({"points", "lattice"})
+	->ArgsProduct({{100000, 1000000}, {0, 1}})
+	->UseManualTime()
+	->Unit(benchmark::kMillisecond);
+#endif
 
 // Whole-number positions keep long runs of trailing zero bits in their raw bits; cells keyed by
 // those bits once crowded into a few buckets of the maps.

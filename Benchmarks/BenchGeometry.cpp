@@ -3,7 +3,7 @@
 // - MeshBoolean (a noisy sphere or a torus against a turned copy) against CGAL's corefinement;
 // - MeshBoolean of a grid with itself against the same grid cut by a box (a time budget);
 // - ConvexHull of a mesh against Qhull on its vertices;
-// - SimplifyMeshData to a tenth against meshopt_simplify on the welded index buffer;
+// - SimplifyMeshData to a tenth against meshopt_simplify on the welded index buffer (also at 1.6M);
 // - ReduceMeshData (flat faces) against meshopt_simplify with a tiny error bound.
 // Each runs at two sizes; "ratio" is our time over the peer's, "ns_per_tri" shows the growth.
 // Ours includes the conversions to and from the record, which the peers do not need.
@@ -257,7 +257,7 @@ void BM_SimplifyMeshData_vs_meshopt(benchmark::State& State)
 	}
 	ReportPerTriangle(State, Ours, Peer, NumTris);
 }
-BENCHMARK(BM_SimplifyMeshData_vs_meshopt)->Arg(200000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimplifyMeshData_vs_meshopt)->Arg(200000)->Arg(1000000)->Arg(1600000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReduceMeshData_vs_meshopt(benchmark::State& State)
 {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -19,6 +20,54 @@ FDynamicMesh3 MakeFourVertices()
 	Mesh.AppendVertex(FVector3d(0, 1, 0));
 	Mesh.AppendVertex(FVector3d(0, 0, 1));
 	return Mesh;
+}
+
+// The triangles AppendTriangle takes, in order, on a mesh of NumVertices vertices.
+std::vector<unsigned int> TakenOneByOne(const std::vector<unsigned int>& Indices, unsigned int NumVertices)
+{
+	FDynamicMesh3 Mesh;
+	for (unsigned int Vertex = 0; Vertex < NumVertices; ++Vertex)
+	{
+		Mesh.AppendVertex(FVector3d(Vertex, 0, 0));
+	}
+	std::vector<unsigned int> Taken;
+	for (size_t i = 0; i + 2 < Indices.size(); i += 3)
+	{
+		const int T[3] = {static_cast<int>(Indices[i]), static_cast<int>(Indices[i + 1]), static_cast<int>(Indices[i + 2])};
+		if (Mesh.AppendTriangle(T[0], T[1], T[2]) >= 0)
+		{
+			Taken.insert(Taken.end(), Indices.begin() + i, Indices.begin() + i + 3);
+		}
+	}
+	return Taken;
+}
+
+std::vector<unsigned int> Triangles(const FDynamicMesh3& Mesh)
+{
+	std::vector<unsigned int> Indices;
+	for (int TriangleID : Mesh.TriangleIndicesItr())
+	{
+		const FIndex3i T = Mesh.GetTriangle(TriangleID);
+		Indices.insert(Indices.end(), {static_cast<unsigned int>(T.A), static_cast<unsigned int>(T.B), static_cast<unsigned int>(T.C)});
+	}
+	return Indices;
+}
+
+// The triangles in another order, each keeping its winding.
+std::vector<unsigned int> Shuffled(const std::vector<unsigned int>& Indices, std::mt19937& Random)
+{
+	std::vector<size_t> Order(Indices.size() / 3);
+	for (size_t i = 0; i < Order.size(); ++i)
+	{
+		Order[i] = i;
+	}
+	std::shuffle(Order.begin(), Order.end(), Random);
+	std::vector<unsigned int> Out;
+	for (size_t Tri : Order)
+	{
+		Out.insert(Out.end(), Indices.begin() + static_cast<std::ptrdiff_t>(3 * Tri), Indices.begin() + static_cast<std::ptrdiff_t>(3 * Tri + 3));
+	}
+	return Out;
 }
 
 } // namespace
@@ -229,7 +278,8 @@ TEST(DynamicMesh3, RemoveAllTrianglesMatchesRemovingThemOneByOne)
 
 // The refusals without the mesh match what AppendTriangle takes, on lists over a few vertices that
 // hit every refusal often: repeated corners, third triangles on an edge, repeats in any winding and
-// indices that name no vertex (negative ones among them).
+// indices that name no vertex (negative ones among them); and on whole surfaces with one such fault
+// or none.
 TEST(DynamicMesh3, AcceptedTrianglesMatchWhatAppendTriangleTakes)
 {
 	std::mt19937 Random(17);
@@ -242,21 +292,51 @@ TEST(DynamicMesh3, AcceptedTrianglesMatchWhatAppendTriangleTakes)
 		{
 			Index = static_cast<unsigned int>(Pick(Random));
 		}
-		FDynamicMesh3 Mesh;
-		for (int Vertex = 0; Vertex < NumVertices; ++Vertex)
+		EXPECT_EQ(FDynamicMesh3::AcceptedTriangles(Indices.data(), Indices.size(), NumVertices), TakenOneByOne(Indices, NumVertices)) << "round " << Round;
+	}
+	// Clean surfaces, where nothing is refused, and the same with one fault each: a third triangle
+	// on an edge, a repeat in either winding, a repeated corner, a corner that names no vertex. Forty
+	// triangles meet at the sphere's pole, and two fans of thirty are joined by one face between
+	// their centres, so faults at vertices with wide fans are met as well.
+	std::vector<unsigned int> TwoFans = {0, 1, 62};
+	for (unsigned int Step = 0; Step < 29; ++Step)
+	{
+		TwoFans.insert(TwoFans.end(), {0, 2 + Step, 3 + Step, 1, 32 + Step, 33 + Step});
+	}
+	const std::vector<unsigned int> Surfaces[] = {Triangles(TestMeshes::MakeSphere(1.0, 40, 12)), Triangles(TestMeshes::MakeGrid(9)), TwoFans};
+	enum EFault
+	{
+		None,
+		ThirdOnAnEdge,
+		SameWinding,
+		OtherWinding,
+		RepeatedCorner,
+		NoSuchVertex,
+		NumFaults
+	};
+	for (const std::vector<unsigned int>& Surface : Surfaces)
+	{
+		const unsigned int NumVertices = *std::max_element(Surface.begin(), Surface.end()) + 1;
+		for (int Fault = None; Fault < NumFaults; ++Fault)
 		{
-			Mesh.AppendVertex(FVector3d(Vertex, 0, 0));
-		}
-		std::vector<unsigned int> Taken;
-		for (size_t i = 0; i < Indices.size(); i += 3)
-		{
-			const int T[3] = {static_cast<int>(Indices[i]), static_cast<int>(Indices[i + 1]), static_cast<int>(Indices[i + 2])};
-			if (Mesh.AppendTriangle(T[0], T[1], T[2]) >= 0)
+			for (int Round = 0; Round < 6; ++Round)
 			{
-				Taken.insert(Taken.end(), Indices.begin() + i, Indices.begin() + i + 3);
+				// Every other round the spoilt face is the surface's first (on the pole, for the sphere).
+				const size_t Victim = Round % 2 == 0 ? 0 : 3 * std::uniform_int_distribution<size_t>(0, Surface.size() / 3 - 1)(Random);
+				const unsigned int A = Surface[Victim], B = Surface[Victim + 1], C = Surface[Victim + 2];
+				std::vector<unsigned int> Indices = Shuffled(Surface, Random);
+				const unsigned int Added[NumFaults][3] = {{}, {A, B, Round % 2 ? 0u : NumVertices - 1}, {B, C, A}, {A, C, B}, {A, A, C},
+					{A, Round % 2 ? NumVertices : ~0u, C}};
+				if (Fault != None)
+				{
+					// Before or after the face it spoils.
+					const size_t At = 3 * std::uniform_int_distribution<size_t>(0, Indices.size() / 3)(Random);
+					Indices.insert(Indices.begin() + static_cast<std::ptrdiff_t>(At), Added[Fault], Added[Fault] + 3);
+				}
+				EXPECT_EQ(FDynamicMesh3::AcceptedTriangles(Indices.data(), Indices.size(), static_cast<int>(NumVertices)), TakenOneByOne(Indices, NumVertices))
+					<< "fault " << Fault << ", round " << Round;
 			}
 		}
-		EXPECT_EQ(FDynamicMesh3::AcceptedTriangles(Indices.data(), Indices.size(), NumVertices), Taken) << "round " << Round;
 	}
 	// No vertices or no whole triangle: nothing is taken.
 	const unsigned int Two[] = {0, 1};

@@ -268,6 +268,45 @@ TEST(MeshSimplification, SoupWithMergeReducesLikeTheSurface)
 	EXPECT_EQ(Islands.TriangleCount(), 72);
 }
 
+// A single pair of coincident vertices among distinct ones still merges: one face of a flat grid
+// takes a copy of an interior vertex, which without merging is a border the reduction must keep.
+TEST(MeshSimplification, OneCoincidentPairMerges)
+{
+	const FDynamicMesh3 Grid = TestMeshes::MakeGrid(6);
+	const int Centre = 3 * 7 + 3;
+	for (const bool bMerge : {true, false})
+	{
+		FDynamicMesh3 Split;
+		for (int V : Grid.VertexIndicesItr())
+		{
+			Split.AppendVertex(Grid.GetVertex(V));
+		}
+		const int Copy = Split.AppendVertex(Grid.GetVertex(Centre));
+		bool bMoved = false;
+		for (int T : Grid.TriangleIndicesItr())
+		{
+			FIndex3i Tri = Grid.GetTriangle(T);
+			if (!bMoved && Tri.Contains(Centre))
+			{
+				Tri = FIndex3i(Tri.A == Centre ? Copy : Tri.A, Tri.B == Centre ? Copy : Tri.B, Tri.C == Centre ? Copy : Tri.C);
+				bMoved = true;
+			}
+			Split.AppendTriangle(Tri);
+		}
+		FMeshSimplification Simplifier(&Split);
+		Simplifier.bMergeCoincidentVertices = bMerge;
+		Simplifier.SimplifyToMinimalPlanar(1.0);
+		if (bMerge)
+		{
+			EXPECT_EQ(Split.TriangleCount(), 2);
+		}
+		else
+		{
+			EXPECT_GT(Split.TriangleCount(), 2);
+		}
+	}
+}
+
 TEST(MeshSimplification, BadInputIsHarmless)
 {
 	FDynamicMesh3 Empty;

@@ -369,3 +369,49 @@ TEST(SimplifyAndReduce, MatchThePathThroughTheDynamicMesh)
 		}
 	}
 }
+
+// Degenerate grids: the small-target search starts from the mesh simplified to its widest request,
+// and on faces without area that start can hold fewer triangles than the request. A later request
+// beyond its size used to abort the process inside meshoptimizer (a 6 x 3 grid folded onto the Z axis,
+// asked for 3 or 4).
+TEST(SimplifyMeshData, SmallTargetsOnFlatCollinearAndSinglePointMeshes)
+{
+	const FMeshData Flat = KorvikTestShapes::Grid(6, 3);
+	FMeshData OnZ = Flat, AlongX = Flat, SinglePoint = Flat;
+	for (int32 Vertex = 0; Vertex < Flat.Verts.Num(); ++Vertex)
+	{
+		const int32 Row = Vertex / 7, Column = Vertex % 7;
+		OnZ.Verts[Vertex] = FVector(0.f, 0.f, 0.1f * static_cast<float>((2 * Row + Column) % 5));
+		AlongX.Verts[Vertex] = FVector(static_cast<float>(Vertex), 0.f, 0.f);
+		SinglePoint.Verts[Vertex] = FVector(1.f, 2.f, 3.f);
+	}
+	struct FCase
+	{
+		const char* Name;
+		const FMeshData* Mesh;
+		bool bKeepsSomething; // faces with area, or collinear ones that do not all fold onto one point
+	};
+	const FCase Cases[] = {{"flat grid", &Flat, true}, {"on the Z axis between 0 and 0.4", &OnZ, true}, {"along the X axis", &AlongX, true},
+		{"every vertex at one point", &SinglePoint, false}};
+	for (const FCase& Case : Cases)
+	{
+		const int32 NumTris = Case.Mesh->Tris.Num() / 3;
+		for (int32 Target = 1; Target <= 64; ++Target)
+		{
+			FMeshData Input = *Case.Mesh;
+			const FMeshData Got = UKorvikBPLibrary::SimplifyMeshData(Input, Target, 0.f);
+			const int32 GotTris = Got.Tris.Num() / 3;
+			if (Target >= NumTris)
+			{
+				EXPECT_TRUE(SameArrays(Got, *Case.Mesh)) << Case.Name << " asked for " << Target;
+				continue;
+			}
+			EXPECT_TRUE(IsSoup(Got)) << Case.Name << " asked for " << Target;
+			EXPECT_LE(GotTris, std::max(Target, 2)) << Case.Name << " asked for " << Target;
+			EXPECT_EQ(GotTris > 0, Case.bKeepsSomething) << Case.Name << " asked for " << Target;
+			// The dynamic mesh's own simplification takes the same search.
+			const FMeshData ThroughMesh = SimplifyThroughTheMesh(*Case.Mesh, Target);
+			EXPECT_TRUE(SameBits(Got.Verts, ThroughMesh.Verts) && SameBits(Got.Tris, ThroughMesh.Tris)) << Case.Name << " asked for " << Target;
+		}
+	}
+}

@@ -1,9 +1,11 @@
 // Welding by cell, dropping unused vertices, pairing vertices with positions, deleting triangles and
 // random vertex shifts.
 #include "EditingTestMeshes.h"
+#include "KorvikCells.h"
 #include "KorvikTestHelpers.h"
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
 using namespace EditingTest;
 
@@ -292,51 +294,157 @@ TEST(RediscoverVerts, ReversedBorderPointsAreNotTakenByInteriorVertices)
 	EXPECT_EQ(OneMap.FindRef(0), 2);
 }
 
-// The nearest-point fallback over long lists gives exactly what a scan of the whole list gives:
-// duplicates, ties and every kind of GoodEnough included.
+namespace
+{
+// A listed-point cloud and the mesh vertices that look into it.
+struct FCloudCase
+{
+	const char* Name;
+	TArray<FVector> List;
+	TArray<FVector> Verts;
+};
+
+TArray<FCloudCase> CloudCases()
+{
+	TArray<FCloudCase> Cases;
+	std::mt19937 Random(99);
+	const auto Uniform = [&Random](float Low, float High) { return std::uniform_real_distribution<float>(Low, High)(Random); };
+	const auto Pick = [&Random](int32 Count) { return std::uniform_int_distribution<int32>(0, Count - 1)(Random); };
+	{
+		// Few distinct coordinates: many repeated points and equal distances, and points that are
+		// not finite.
+		FCloudCase Case{"coarse lattice with repeats", {}, {}};
+		const auto Coordinate = [&] { return static_cast<float>(Pick(9) - 4) * 1.5f; };
+		for (int32 Index = 0; Index < 400; ++Index)
+		{
+			Case.List.Add(FVector(Coordinate(), Coordinate(), Coordinate()));
+		}
+		Case.List.Add(FVector(NaN(), 0.f, 0.f));
+		Case.List.Add(FVector(Inf(), 0.f, 0.f));
+		for (int32 Index = 0; Index < 300; ++Index)
+		{
+			const float Spread = Uniform(0.f, 1.f);
+			Case.Verts.Add(FVector(Coordinate() + Spread, Coordinate() - 0.3f * Spread, Coordinate() + 0.7f));
+		}
+		Case.Verts.Add(FVector(NaN(), 1.f, 1.f));
+		Case.Verts.Add(FVector(1e30f, 0.f, 0.f));
+		Cases.Add(Case);
+	}
+	{
+		FCloudCase Case{"uniform cloud", {}, {}};
+		for (int32 Index = 0; Index < 3000; ++Index)
+		{
+			Case.List.Add(FVector(Uniform(-20.f, 20.f), Uniform(-20.f, 20.f), Uniform(-20.f, 20.f)));
+		}
+		for (int32 Index = 0; Index < 1500; ++Index)
+		{
+			Case.Verts.Add(FVector(Uniform(-25.f, 25.f), Uniform(-25.f, 25.f), Uniform(-25.f, 25.f)));
+		}
+		Cases.Add(Case);
+	}
+	{
+		// Clumps of one point repeated, with neighbours a few units in the last place away, so that
+		// distinct points often round to the same squared distance.
+		FCloudCase Case{"clumps of repeats and near-repeats", {}, {}};
+		for (int32 Clump = 0; Clump < 60; ++Clump)
+		{
+			const FVector Centre(Uniform(-8.f, 8.f), Uniform(-8.f, 8.f), Uniform(-1.f, 1.f));
+			for (int32 Copy = 0; Copy < 30; ++Copy)
+			{
+				FVector Point = Centre;
+				if (Copy % 3 == 1)
+				{
+					Point.X = std::nextafter(Point.X, 100.f);
+				}
+				else if (Copy % 3 == 2)
+				{
+					Point.Y = std::nextafter(std::nextafter(Point.Y, -100.f), -100.f);
+				}
+				Case.List.Insert(Point, Pick(Case.List.Num() + 1));
+			}
+		}
+		for (int32 Index = 0; Index < 1500; ++Index)
+		{
+			Case.Verts.Add(FVector(Uniform(-9.f, 9.f), Uniform(-9.f, 9.f), Uniform(-2.f, 2.f)));
+		}
+		Cases.Add(Case);
+	}
+	{
+		// Points at the cell centres of a unit lattice, shuffled, seen from its corners and edge
+		// middles: four or two equally near points each.
+		FCloudCase Case{"exact ties on a lattice", {}, {}};
+		for (int32 Row = -20; Row < 20; ++Row)
+		{
+			for (int32 Column = -20; Column < 20; ++Column)
+			{
+				Case.List.Insert(FVector(static_cast<float>(Column) + 0.5f, static_cast<float>(Row) + 0.5f, 3.f), Pick(Case.List.Num() + 1));
+			}
+		}
+		for (int32 Index = 0; Index < 1500; ++Index)
+		{
+			const float Half = Index % 2 ? 0.5f : 0.f;
+			Case.Verts.Add(FVector(static_cast<float>(Pick(44) - 22) + Half, static_cast<float>(Pick(44) - 22), 3.f));
+		}
+		Cases.Add(Case);
+	}
+	{
+		// Coordinates whose squared distances overflow single precision (never a match) beside
+		// ordinary ones, and vertices far out among them.
+		FCloudCase Case{"far points with overflowing distances", {}, {}};
+		for (int32 Index = 0; Index < 1000; ++Index)
+		{
+			const float Scale = Index % 4 == 0 ? 1e19f : (Index % 4 == 1 ? 1e15f : 1.f);
+			Case.List.Add(FVector(Uniform(-10.f, 10.f) * Scale, Uniform(-10.f, 10.f), Uniform(-10.f, 10.f) * Scale));
+		}
+		for (int32 Index = 0; Index < 800; ++Index)
+		{
+			const float Scale = Index % 3 == 0 ? 1e19f : (Index % 3 == 1 ? 1e15f : 1.f);
+			Case.Verts.Add(FVector(Uniform(-12.f, 12.f) * Scale, Uniform(-12.f, 12.f), Uniform(-12.f, 12.f)));
+		}
+		Cases.Add(Case);
+	}
+	return Cases;
+}
+} // namespace
+
+// The nearest-point fallback gives exactly what a scan of the whole list gives: the point in the
+// vertex's own cell (the last listed there), else GetClosestVert over the whole list, on clouds with
+// repeats, ties, overflowing distances and every kind of GoodEnough.
 TEST(RediscoverVerts, FallbackMatchesAScanOfTheWholeList)
 {
-	std::srand(99);
-	auto Coordinate = [] { return static_cast<float>(std::rand() % 9 - 4) * 1.5f; };
-	TArray<FVector> List;
-	for (int32 Index = 0; Index < 400; ++Index)
+	for (FCloudCase& Case : CloudCases())
 	{
-		List.Add(FVector(Coordinate(), Coordinate(), Coordinate()));
-	}
-	List.Add(FVector(NaN(), 0.f, 0.f));
-	List.Add(FVector(Inf(), 0.f, 0.f));
-	FMeshData Mesh;
-	for (int32 Index = 0; Index < 300; ++Index)
-	{
-		const float Spread = static_cast<float>(std::rand() % 1000) / 1000.f;
-		Mesh.Verts.Add(FVector(Coordinate() + Spread, Coordinate() - 0.3f * Spread, Coordinate() + 0.7f));
-	}
-	Mesh.Verts.Add(FVector(NaN(), 1.f, 1.f));
-	Mesh.Verts.Add(FVector(1e30f, 0.f, 0.f));
-	FMeshData Whole;
-	Whole.Verts = List;
-	for (const float GoodEnough : {0.f, 0.5f, 1.6f, 3.f, -2.f, NaN(), 1e20f})
-	{
-		TMap<int32, int32> Remap;
-		UKorvikBPLibrary::RediscoverVerts(Mesh, List, GoodEnough, Remap, false);
-		ASSERT_EQ(Remap.Num(), Mesh.Verts.Num());
+		FMeshData Mesh;
+		Mesh.Verts = Case.Verts;
+		FMeshData Whole;
+		Whole.Verts = Case.List;
+		TArray<int32> InCell;
+		InCell.Init(-1, Mesh.Verts.Num());
 		for (int32 Index = 0; Index < Mesh.Verts.Num(); ++Index)
 		{
-			const FVector& Vert = Mesh.Verts[Index];
-			int32 InCell = -1;
-			for (int32 Listed = 0; Listed < List.Num(); ++Listed)
+			for (int32 Listed = 0; Listed < Case.List.Num(); ++Listed)
 			{
-				const FVector& Point = List[Listed];
-				if (FMath::IsFinite(Vert.X) && FMath::IsFinite(Point.X) && std::fabs(Vert.X) < 1e6f &&
-					static_cast<int32>(2.f * Point.X) == static_cast<int32>(2.f * Vert.X) &&
-					static_cast<int32>(2.f * Point.Y) == static_cast<int32>(2.f * Vert.Y) &&
-					static_cast<int32>(2.f * Point.Z) == static_cast<int32>(2.f * Vert.Z))
+				if (KorvikCells::CellOf(Case.List[Listed], 2.f) == KorvikCells::CellOf(Mesh.Verts[Index], 2.f))
 				{
-					InCell = Listed;
+					InCell[Index] = Listed;
 				}
 			}
-			const int32 Expected = InCell >= 0 ? InCell : UKorvikBPLibrary::GetClosestVert(Whole, Vert, GoodEnough);
-			EXPECT_EQ(Remap.FindRef(Index), Expected) << "vertex " << Index << ", GoodEnough " << GoodEnough;
+		}
+		for (const float GoodEnough : {0.f, 1e-3f, 0.5f, 1.6f, 3.f, -2.f, NaN(), 1e20f})
+		{
+			TMap<int32, int32> Remap;
+			UKorvikBPLibrary::RediscoverVerts(Mesh, Case.List, GoodEnough, Remap, false);
+			ASSERT_EQ(Remap.Num(), Mesh.Verts.Num()) << Case.Name;
+			int32 Mismatches = 0;
+			for (int32 Index = 0; Index < Mesh.Verts.Num(); ++Index)
+			{
+				const int32 Expected = InCell[Index] >= 0 ? InCell[Index] : UKorvikBPLibrary::GetClosestVert(Whole, Mesh.Verts[Index], GoodEnough);
+				if (Remap.FindRef(Index) != Expected && Mismatches++ < 5)
+				{
+					ADD_FAILURE() << Case.Name << ": vertex " << Index << ", GoodEnough " << GoodEnough << ": " << Remap.FindRef(Index) << " for " << Expected;
+				}
+			}
+			EXPECT_EQ(Mismatches, 0) << Case.Name << ", GoodEnough " << GoodEnough;
 		}
 	}
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <memory>
 
 namespace Geometry
 {
@@ -281,6 +283,103 @@ int FDynamicMesh3::AppendTriangle(int A, int B, int C, int GroupID)
 	return ID;
 }
 
+namespace
+{
+// Whether a triangle can be taken at all: three distinct corners, each naming a vertex.
+bool IsWholeTriangle(const unsigned int* T, unsigned int NumVertices)
+{
+	return T[0] < NumVertices && T[1] < NumVertices && T[2] < NumVertices && T[0] != T[1] && T[1] != T[2] && T[2] != T[0];
+}
+
+// True when no whole triangle of the list can be refused for its edges, whatever the order: every
+// edge lies on at most two whole triangles, and no two of them share all three vertices. Then the
+// mesh takes exactly the whole triangles (NumWhole of them). Far cheaper than following the order:
+// the edges are only grouped by their lower vertex (a counting sort), with no table that changes as
+// triangles come.
+bool NoEdgeRefusals(const unsigned int* Indices, size_t NumTriangles, unsigned int NumVertices, size_t& NumWhole)
+{
+	// Each edge under its lower vertex: the higher vertex and the triangle's third corner.
+	struct FEdgeEnd
+	{
+		unsigned int Other;
+		unsigned int Third;
+		bool operator<(const FEdgeEnd& B) const { return Other < B.Other || (Other == B.Other && Third < B.Third); }
+	};
+	std::vector<unsigned int> End(static_cast<size_t>(NumVertices) + 1, 0);
+	size_t NumEnds = 0;
+	for (size_t Tri = 0; Tri < NumTriangles; ++Tri)
+	{
+		const unsigned int* T = Indices + 3 * Tri;
+		if (IsWholeTriangle(T, NumVertices))
+		{
+			++End[std::min(T[0], T[1])];
+			++End[std::min(T[1], T[2])];
+			++End[std::min(T[2], T[0])];
+			NumEnds += 3;
+		}
+	}
+	NumWhole = NumEnds / 3;
+	if (NumEnds >= std::numeric_limits<unsigned int>::max())
+	{
+		return false;
+	}
+	unsigned int Sum = 0;
+	for (unsigned int& Count : End)
+	{
+		Sum += Count;
+		Count = Sum;
+	}
+	// Filled downward, so each vertex's entries end where the next vertex's begin; every entry is
+	// written before it is read.
+	const std::unique_ptr<FEdgeEnd[]> Ends = std::make_unique_for_overwrite<FEdgeEnd[]>(NumEnds);
+	for (size_t Tri = 0; Tri < NumTriangles; ++Tri)
+	{
+		const unsigned int* T = Indices + 3 * Tri;
+		if (IsWholeTriangle(T, NumVertices))
+		{
+			for (int K = 0; K < 3; ++K)
+			{
+				const unsigned int A = T[K], B = T[(K + 1) % 3];
+				Ends[--End[std::min(A, B)]] = FEdgeEnd{std::max(A, B), T[(K + 2) % 3]};
+			}
+		}
+	}
+	// End[v] is now where vertex v's entries begin.
+	for (unsigned int Vertex = 0; Vertex < NumVertices; ++Vertex)
+	{
+		FEdgeEnd* const First = Ends.get() + End[Vertex];
+		FEdgeEnd* const Last = Ends.get() + End[Vertex + 1];
+		const size_t Num = static_cast<size_t>(Last - First);
+		if (Num > 24)
+		{
+			// A wide fan: sorted, equal edges sit together.
+			std::sort(First, Last);
+			for (size_t i = 1; i < Num; ++i)
+			{
+				if (First[i].Other == First[i - 1].Other &&
+					(First[i].Third == First[i - 1].Third || (i >= 2 && First[i].Other == First[i - 2].Other)))
+				{
+					return false;
+				}
+			}
+			continue;
+		}
+		for (size_t i = 0; i < Num; ++i)
+		{
+			int Uses = 1;
+			for (size_t j = i + 1; j < Num; ++j)
+			{
+				if (First[j].Other == First[i].Other && (++Uses > 2 || First[j].Third == First[i].Third))
+				{
+					return false;
+				}
+			}
+		}
+	}
+	return true;
+}
+} // namespace
+
 std::vector<unsigned int> FDynamicMesh3::AcceptedTriangles(const unsigned int* Indices, size_t NumIndices, int NumVertices)
 {
 	// Edges in an open-addressed table keyed by their two vertices: the first triangle that took
@@ -297,6 +396,26 @@ std::vector<unsigned int> FDynamicMesh3::AcceptedTriangles(const unsigned int* I
 	Accepted.reserve(NumTriangles * 3);
 	if (NumTriangles == 0 || NumVertices <= 0)
 	{
+		return Accepted;
+	}
+	const unsigned int Limit = static_cast<unsigned int>(NumVertices);
+	// The check takes four bytes per vertex, the table at least 64 per triangle: a few triangles over a
+	// huge vertex array go straight to the table, so the room never grows past the table's.
+	size_t NumWhole = 0;
+	if (static_cast<size_t>(NumVertices) <= 16 * NumTriangles && NoEdgeRefusals(Indices, NumTriangles, Limit, NumWhole))
+	{
+		if (NumWhole == NumTriangles)
+		{
+			Accepted.assign(Indices, Indices + 3 * NumTriangles);
+			return Accepted;
+		}
+		for (size_t Tri = 0; Tri < NumTriangles; ++Tri)
+		{
+			if (IsWholeTriangle(Indices + 3 * Tri, Limit))
+			{
+				Accepted.insert(Accepted.end(), Indices + 3 * Tri, Indices + 3 * Tri + 3);
+			}
+		}
 		return Accepted;
 	}
 	int Bits = 4;
@@ -317,7 +436,6 @@ std::vector<unsigned int> FDynamicMesh3::AcceptedTriangles(const unsigned int* I
 	};
 	const auto Home = [Bits](uint64_t Key) { return static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> (64 - Bits)); };
 	const auto KeyOf = [](unsigned int A, unsigned int B) { return (static_cast<uint64_t>(std::min(A, B)) << 32) | std::max(A, B); };
-	const unsigned int Limit = static_cast<unsigned int>(NumVertices);
 	// The slots of a later triangle's edges are fetched ahead: triangles come in any order, so
 	// nearly every edge is a miss.
 	constexpr size_t Ahead = 8;
@@ -331,7 +449,7 @@ std::vector<unsigned int> FDynamicMesh3::AcceptedTriangles(const unsigned int* I
 			__builtin_prefetch(Slots + Home(KeyOf(Next[2], Next[0])));
 		}
 		const unsigned int T[3] = {Indices[3 * Tri], Indices[3 * Tri + 1], Indices[3 * Tri + 2]};
-		if (T[0] >= Limit || T[1] >= Limit || T[2] >= Limit || T[0] == T[1] || T[1] == T[2] || T[2] == T[0])
+		if (!IsWholeTriangle(T, Limit))
 		{
 			continue;
 		}

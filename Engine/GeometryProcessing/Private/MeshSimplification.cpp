@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace Geometry
 {
@@ -23,11 +25,51 @@ struct FCompactMesh
 	std::vector<int> Groups; // per triangle
 };
 
+// True when no two positions are the same (bit for bit), checked in one pass over the positions in
+// order: then merging coincident vertices changes nothing.
+bool AllPositionsDistinct(const std::vector<FVector3d>& Positions)
+{
+	const size_t NumPositions = Positions.size();
+	if (NumPositions >= std::numeric_limits<unsigned int>::max())
+	{
+		return false;
+	}
+	int Bits = 4;
+	while ((size_t(1) << Bits) < 2 * NumPositions)
+	{
+		++Bits;
+	}
+	const size_t Mask = (size_t(1) << Bits) - 1;
+	constexpr unsigned int Empty = ~0u;
+	std::vector<unsigned int> Table(Mask + 1, Empty);
+	const auto BitsOf = [](double Value) {
+		uint64_t Raw;
+		std::memcpy(&Raw, &Value, sizeof(Raw));
+		return Raw;
+	};
+	for (size_t Vertex = 0; Vertex < NumPositions; ++Vertex)
+	{
+		const FVector3d& P = Positions[Vertex];
+		const uint64_t Hash = (BitsOf(P.X) * 0x9E3779B97F4A7C15ull) ^ (BitsOf(P.Y) * 0xC2B2AE3D27D4EB4Full) ^ (BitsOf(P.Z) * 0x165667B19E3779F9ull);
+		size_t Slot = static_cast<size_t>((Hash ^ (Hash >> 29)) * 0xBF58476D1CE4E5B9ull >> (64 - Bits));
+		while (Table[Slot] != Empty)
+		{
+			if (std::memcmp(&Positions[Table[Slot]], &P, sizeof(FVector3d)) == 0)
+			{
+				return false;
+			}
+			Slot = (Slot + 1) & Mask;
+		}
+		Table[Slot] = static_cast<unsigned int>(Vertex);
+	}
+	return true;
+}
+
 // Each index names the first vertex at its exact position (compared as doubles, so nothing that
 // differs is merged).
 void MergeCoincident(const std::vector<FVector3d>& Positions, std::vector<unsigned int>& Indices)
 {
-	if (Indices.empty())
+	if (Indices.empty() || AllPositionsDistinct(Positions))
 	{
 		return;
 	}
@@ -245,7 +287,11 @@ std::vector<unsigned int> SimplifyCompact(
 			int AboveAccepted = 0;
 			for (int Ask = Target + 1; Ask <= Widest + 1; ++Ask)
 			{
-				std::vector<unsigned int> Tried = Ask <= Widest ? SimplifyIndices(Start, Floats, static_cast<size_t>(Ask) * 3, Options, bClustering) : Start;
+				// The start can hold fewer triangles than its request (degenerate faces collapse
+				// several at once), and more than it holds can never be asked of it: a request at or
+				// beyond its size is the start itself, and so is every later one.
+				const bool bStartHoldsMore = Ask <= Widest && static_cast<size_t>(Ask) * 3 <= Start.size();
+				std::vector<unsigned int> Tried = bStartHoldsMore ? SimplifyIndices(Start, Floats, static_cast<size_t>(Ask) * 3, Options, bClustering) : Start;
 				const int TriedAccepted = CountAcceptedTriangles(Tried);
 				if (TriedAccepted > Target)
 				{
@@ -257,6 +303,10 @@ std::vector<unsigned int> SimplifyCompact(
 				{
 					Accepted = TriedAccepted;
 					Simplified.swap(Tried);
+				}
+				if (!bStartHoldsMore)
+				{
+					break;
 				}
 			}
 			if (Accepted == 0)

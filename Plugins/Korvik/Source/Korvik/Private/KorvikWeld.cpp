@@ -4,6 +4,7 @@
 #include "KorvikAttributes.h"
 #include "KorvikCells.h"
 #include "KorvikMeshAccess.h"
+#include "KorvikTrianglesInternal.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -118,221 +119,192 @@ FMeshData UKorvikBPLibrary::RemoveUnusedVerts(FMeshData& Data, bool RemoveDegen,
 
 namespace
 {
-// The nearest-point fallback of RediscoverVerts, kept cheap on long lists: a k-d tree narrows each
-// search to the listed points that can decide it (every point within GoodEnough, and every point as
-// near as the nearest), and GetClosestVert picks among those, in list order, exactly as it would
-// over the whole list. Points at one position are entered once, under their lowest index, since the
-// later ones can never win.
-class FListedPointSearch
+// The nearest-point fallback of RediscoverVerts: GetClosestVert's answer over the whole list (the
+// lowest-indexed point within GoodEnough, else the nearest, lowest index among equally near ones),
+// found through a k-d tree. Every distance is GetClosestVert's own single-precision one, and each
+// node's box distance is computed in the same order of operations, so it never exceeds the distance
+// of a point inside the box: pruning by it loses no point that the scan could pick, ties included.
+class FListedPointTree
 {
 public:
 	void Build(const TArray<FVector>& Points)
 	{
-		TMap<FCoord, int32> Seen;
+		Entries.clear();
+		Nodes.clear();
 		Entries.reserve(static_cast<size_t>(Points.Num()));
 		for (int32 Index = 0; Index < Points.Num(); ++Index)
 		{
 			const FVector& Point = Points[Index];
-			// A point with a coordinate that is not finite is never at a finite distance.
-			if (!FMath::IsFinite(Point.X) || !FMath::IsFinite(Point.Y) || !FMath::IsFinite(Point.Z))
+			// A point with a coordinate that is not finite is never at a distance below BIG_NUMBER.
+			if (FMath::IsFinite(Point.X) && FMath::IsFinite(Point.Y) && FMath::IsFinite(Point.Z))
 			{
-				continue;
+				Entries.push_back({Point, Index});
 			}
-			const FCoord Key(KorvikCells::CoordinateBits(Point.X), KorvikCells::CoordinateBits(Point.Y), KorvikCells::CoordinateBits(Point.Z), 1);
-			if (Seen.Contains(Key))
-			{
-				continue;
-			}
-			Seen.Add(Key, Index);
-			Entries.push_back({{Point.X, Point.Y, Point.Z}, Index});
 		}
-		Arrange(0, static_cast<int32>(Entries.size()), 0);
+		if (Entries.empty())
+		{
+			return;
+		}
+		Nodes.reserve(2 * Entries.size() / LeafSize + 1);
+		Arrange(0, static_cast<int32>(Entries.size()));
 	}
 
-	int32 ClosestListed(const TArray<FVector>& Points, const FVector& Loc, float GoodEnough)
+	int32 Closest(const FVector& Loc, float GoodEnough) const
 	{
-		Subset.Verts.Reset();
-		Chosen.Reset();
-		const float Limit = GoodEnough * GoodEnough;
-		if (FMath::IsFinite(Loc.X) && FMath::IsFinite(Loc.Y) && FMath::IsFinite(Loc.Z) && !Entries.empty())
+		// From a position that is not finite every distance is infinite or NaN.
+		if (Nodes.empty() || !FMath::IsFinite(Loc.X) || !FMath::IsFinite(Loc.Y) || !FMath::IsFinite(Loc.Z))
 		{
-			const double Query[3] = {Loc.X, Loc.Y, Loc.Z};
-			double Reach = std::numeric_limits<double>::infinity();
-			Nearest(0, static_cast<int32>(Entries.size()), 0, Query, Reach);
-			if (static_cast<double>(Limit) > Reach)
-			{
-				Reach = Limit;
-			}
-			if (!std::isfinite(Reach))
-			{
-				// GoodEnough beyond any finite reach: the whole list decides.
-				FMeshData Whole;
-				Whole.Verts = Points;
-				return UKorvikBPLibrary::GetClosestVert(Whole, Loc, GoodEnough);
-			}
-			// Widened past single-precision rounding of the squared distances.
-			Reach = Reach * (1.0 + 1e-5) + 1e-30;
-			Within(0, static_cast<int32>(Entries.size()), 0, Query, Reach);
-			Chosen.Sort();
-			for (const int32 Index : Chosen)
-			{
-				Subset.Verts.Add(Points[Index]);
-			}
+			return -1;
 		}
-		const int32 Found = UKorvikBPLibrary::GetClosestVert(Subset, Loc, GoodEnough);
-		return Found < 0 ? -1 : Chosen[Found];
+		FBest Best;
+		Nearest(0, Loc, Best);
+		const float Limit = GoodEnough * GoodEnough;
+		if (Best.Index >= 0 && Best.Distance <= Limit)
+		{
+			// Some point is good enough: the scan stops at the first of them in list order.
+			LowestWithin(0, Loc, Limit, Best.Index);
+		}
+		return Best.Index;
 	}
 
 private:
 	struct FEntry
 	{
-		double Position[3];
+		FVector Position;
 		int32 Index;
+	};
+	struct FNode
+	{
+		FVector Min;
+		FVector Max;
+		int32 Begin;
+		int32 End;
+		int32 Right; // the second child (the first follows the node), INDEX_NONE for a leaf
+		int32 MinIndex; // the lowest list index below the node
+	};
+	struct FBest
+	{
+		float Distance = BIG_NUMBER;
+		int32 Index = -1;
 	};
 	static constexpr int32 LeafSize = 8;
 
-	// An implicit tree: the middle entry of a range splits it on the axis of its depth. Each node
-	// keeps the box of its points, under the index of its middle entry (a leaf under its first), so a
-	// search skips every node whose box lies beyond its reach.
-	struct FBox
+	// The scan's rule: a point is a candidate below BIG_NUMBER, and replaces the best only when
+	// strictly nearer, so the lowest index wins among equals.
+	static bool IsBetter(float Distance, int32 Index, const FBest& Best)
 	{
-		double Min[3];
-		double Max[3];
-	};
-
-	static int32 NodeKey(int32 Begin, int32 End) { return End - Begin <= LeafSize ? Begin : (Begin + End) / 2; }
-
-	void Arrange(int32 Begin, int32 End, int32 Depth)
-	{
-		if (Begin >= End)
-		{
-			return;
-		}
-		if (Boxes.size() != Entries.size())
-		{
-			Boxes.resize(Entries.size());
-		}
-		FBox& Box = Boxes[static_cast<size_t>(NodeKey(Begin, End))];
-		for (int32 Axis = 0; Axis < 3; ++Axis)
-		{
-			Box.Min[Axis] = std::numeric_limits<double>::infinity();
-			Box.Max[Axis] = -std::numeric_limits<double>::infinity();
-		}
-		for (int32 Entry = Begin; Entry < End; ++Entry)
-		{
-			for (int32 Axis = 0; Axis < 3; ++Axis)
-			{
-				Box.Min[Axis] = std::min(Box.Min[Axis], Entries[static_cast<size_t>(Entry)].Position[Axis]);
-				Box.Max[Axis] = std::max(Box.Max[Axis], Entries[static_cast<size_t>(Entry)].Position[Axis]);
-			}
-		}
-		if (End - Begin <= LeafSize)
-		{
-			return;
-		}
-		const int32 Axis = Depth % 3;
-		const int32 Middle = (Begin + End) / 2;
-		std::nth_element(Entries.begin() + Begin, Entries.begin() + Middle, Entries.begin() + End,
-			[Axis](const FEntry& A, const FEntry& B) { return A.Position[Axis] < B.Position[Axis]; });
-		Arrange(Begin, Middle, Depth + 1);
-		Arrange(Middle + 1, End, Depth + 1);
+		return Distance < Best.Distance || (Distance == Best.Distance && Best.Index >= 0 && Index < Best.Index);
 	}
 
-	static double SquaredDistance(const FEntry& Entry, const double Query[3])
+	// Splits at the median of the widest side of the box, the nodes in depth-first order.
+	int32 Arrange(int32 Begin, int32 End)
 	{
-		const double DX = Entry.Position[0] - Query[0];
-		const double DY = Entry.Position[1] - Query[1];
-		const double DZ = Entry.Position[2] - Query[2];
+		const int32 Number = static_cast<int32>(Nodes.size());
+		Nodes.push_back({});
+		FVector Min = Entries[static_cast<size_t>(Begin)].Position, Max = Min;
+		int32 MinIndex = Entries[static_cast<size_t>(Begin)].Index;
+		for (int32 Entry = Begin + 1; Entry < End; ++Entry)
+		{
+			const FEntry& E = Entries[static_cast<size_t>(Entry)];
+			Min = FVector(FMath::Min(Min.X, E.Position.X), FMath::Min(Min.Y, E.Position.Y), FMath::Min(Min.Z, E.Position.Z));
+			Max = FVector(FMath::Max(Max.X, E.Position.X), FMath::Max(Max.Y, E.Position.Y), FMath::Max(Max.Z, E.Position.Z));
+			MinIndex = FMath::Min(MinIndex, E.Index);
+		}
+		int32 Right = INDEX_NONE;
+		if (End - Begin > LeafSize)
+		{
+			const FVector Extent = Max - Min;
+			const int32 Axis = Extent.X >= Extent.Y && Extent.X >= Extent.Z ? 0 : (Extent.Y >= Extent.Z ? 1 : 2);
+			const int32 Middle = Begin + (End - Begin) / 2;
+			std::nth_element(Entries.begin() + Begin, Entries.begin() + Middle, Entries.begin() + End,
+				[Axis](const FEntry& A, const FEntry& B) { return (&A.Position.X)[Axis] < (&B.Position.X)[Axis]; });
+			Arrange(Begin, Middle);
+			Right = Arrange(Middle, End);
+		}
+		Nodes[static_cast<size_t>(Number)] = {Min, Max, Begin, End, Right, MinIndex};
+		return Number;
+	}
+
+	// The squared distance to the node's box, 0 inside, summed as the point distances are.
+	static float BoxDistance(const FNode& Node, const FVector& Loc)
+	{
+		const auto Gap = [](float Low, float High, float At) { return At < Low ? Low - At : (At > High ? At - High : 0.f); };
+		const float DX = Gap(Node.Min.X, Node.Max.X, Loc.X);
+		const float DY = Gap(Node.Min.Y, Node.Max.Y, Loc.Y);
+		const float DZ = Gap(Node.Min.Z, Node.Max.Z, Loc.Z);
 		return DX * DX + DY * DY + DZ * DZ;
 	}
 
-	// The squared distance from the query to the box of a node (0 inside), or infinity for no node.
-	double BoxDistance(int32 Begin, int32 End, const double Query[3]) const
+	// Whether a node at this box distance may hold a point that beats the best.
+	bool MayHold(int32 Number, float Distance, const FBest& Best) const
 	{
-		if (Begin >= End)
-		{
-			return std::numeric_limits<double>::infinity();
-		}
-		const FBox& Box = Boxes[static_cast<size_t>(NodeKey(Begin, End))];
-		double Sum = 0.0;
-		for (int32 Axis = 0; Axis < 3; ++Axis)
-		{
-			const double Below = Box.Min[Axis] - Query[Axis];
-			const double Above = Query[Axis] - Box.Max[Axis];
-			const double Gap = Below > 0.0 ? Below : (Above > 0.0 ? Above : 0.0);
-			Sum += Gap * Gap;
-		}
-		return Sum;
+		return Distance < Best.Distance || (Distance == Best.Distance && Best.Index >= 0 && Nodes[static_cast<size_t>(Number)].MinIndex < Best.Index);
 	}
 
-	void Nearest(int32 Begin, int32 End, int32 Depth, const double Query[3], double& Best) const
+	void Nearest(int32 Number, const FVector& Loc, FBest& Best) const
 	{
-		if (End - Begin <= LeafSize)
+		const FNode& Node = Nodes[static_cast<size_t>(Number)];
+		if (Node.Right == INDEX_NONE)
 		{
-			for (int32 Entry = Begin; Entry < End; ++Entry)
+			for (int32 Entry = Node.Begin; Entry < Node.End; ++Entry)
 			{
-				Best = std::min(Best, SquaredDistance(Entries[static_cast<size_t>(Entry)], Query));
-			}
-			return;
-		}
-		const int32 Middle = (Begin + End) / 2;
-		Best = std::min(Best, SquaredDistance(Entries[static_cast<size_t>(Middle)], Query));
-		const double Left = BoxDistance(Begin, Middle, Query);
-		const double Right = BoxDistance(Middle + 1, End, Query);
-		if (Left <= Right)
-		{
-			if (Left <= Best)
-			{
-				Nearest(Begin, Middle, Depth + 1, Query, Best);
-			}
-			if (Right <= Best)
-			{
-				Nearest(Middle + 1, End, Depth + 1, Query, Best);
-			}
-		}
-		else
-		{
-			if (Right <= Best)
-			{
-				Nearest(Middle + 1, End, Depth + 1, Query, Best);
-			}
-			if (Left <= Best)
-			{
-				Nearest(Begin, Middle, Depth + 1, Query, Best);
-			}
-		}
-	}
-
-	void Within(int32 Begin, int32 End, int32 Depth, const double Query[3], double Reach)
-	{
-		if (Begin >= End || BoxDistance(Begin, End, Query) > Reach)
-		{
-			return;
-		}
-		if (End - Begin <= LeafSize)
-		{
-			for (int32 Entry = Begin; Entry < End; ++Entry)
-			{
-				if (SquaredDistance(Entries[static_cast<size_t>(Entry)], Query) <= Reach)
+				const FEntry& E = Entries[static_cast<size_t>(Entry)];
+				const float Distance = KorvikTriangles::SquaredDistance(E.Position, Loc);
+				if (IsBetter(Distance, E.Index, Best))
 				{
-					Chosen.Add(Entries[static_cast<size_t>(Entry)].Index);
+					Best = {Distance, E.Index};
 				}
 			}
 			return;
 		}
-		const int32 Middle = (Begin + End) / 2;
-		if (SquaredDistance(Entries[static_cast<size_t>(Middle)], Query) <= Reach)
+		int32 Near = Number + 1, Far = Node.Right;
+		float NearDistance = BoxDistance(Nodes[static_cast<size_t>(Near)], Loc);
+		float FarDistance = BoxDistance(Nodes[static_cast<size_t>(Far)], Loc);
+		if (FarDistance < NearDistance ||
+			(FarDistance == NearDistance && Nodes[static_cast<size_t>(Far)].MinIndex < Nodes[static_cast<size_t>(Near)].MinIndex))
 		{
-			Chosen.Add(Entries[static_cast<size_t>(Middle)].Index);
+			std::swap(Near, Far);
+			std::swap(NearDistance, FarDistance);
 		}
-		Within(Begin, Middle, Depth + 1, Query, Reach);
-		Within(Middle + 1, End, Depth + 1, Query, Reach);
+		if (MayHold(Near, NearDistance, Best))
+		{
+			Nearest(Near, Loc, Best);
+		}
+		if (MayHold(Far, FarDistance, Best))
+		{
+			Nearest(Far, Loc, Best);
+		}
 	}
 
-	std::vector<FBox> Boxes;
-	std::vector<FEntry> Entries;
-	FMeshData Subset; // the deciding points, in list order, reused from search to search
-	TArray<int32> Chosen; // their indices in the list
+	// Lowers Lowest to the lowest list index of a point within Limit (and below BIG_NUMBER).
+	void LowestWithin(int32 Number, const FVector& Loc, float Limit, int32& Lowest) const
+	{
+		const FNode& Node = Nodes[static_cast<size_t>(Number)];
+		if (Node.MinIndex >= Lowest || !(BoxDistance(Node, Loc) <= Limit))
+		{
+			return;
+		}
+		if (Node.Right == INDEX_NONE)
+		{
+			for (int32 Entry = Node.Begin; Entry < Node.End; ++Entry)
+			{
+				const FEntry& E = Entries[static_cast<size_t>(Entry)];
+				const float Distance = KorvikTriangles::SquaredDistance(E.Position, Loc);
+				if (E.Index < Lowest && Distance <= Limit && Distance < BIG_NUMBER)
+				{
+					Lowest = E.Index;
+				}
+			}
+			return;
+		}
+		// The side with the lower indices first: it may settle the other.
+		const bool bLeftFirst = Nodes[static_cast<size_t>(Number + 1)].MinIndex <= Nodes[static_cast<size_t>(Node.Right)].MinIndex;
+		LowestWithin(bLeftFirst ? Number + 1 : Node.Right, Loc, Limit, Lowest);
+		LowestWithin(bLeftFirst ? Node.Right : Number + 1, Loc, Limit, Lowest);
+	}
+
+	std::vector<FEntry> Entries; // the finite listed points, in tree order
+	std::vector<FNode> Nodes;
 };
 } // namespace
 
@@ -370,7 +342,7 @@ void UKorvikBPLibrary::RediscoverVerts(FMeshData& Data, TArray<FVector>& Verts, 
 	}
 	// When every listed point is taken, every fallback pairing would be refused: skip the scans.
 	const bool bNeedFallback = bAnyMiss && (!Reverse || NumTaken < NumListed || NumListed == 0);
-	FListedPointSearch Search;
+	FListedPointTree Search;
 	if (bNeedFallback)
 	{
 		Search.Build(Verts);
@@ -386,7 +358,7 @@ void UKorvikBPLibrary::RediscoverVerts(FMeshData& Data, TArray<FVector>& Verts, 
 			{
 				continue;
 			}
-			Listed = Search.ClosestListed(Verts, Data.Verts[Index], GoodEnough);
+			Listed = Search.Closest(Data.Verts[Index], GoodEnough);
 		}
 		if (!Reverse)
 		{
