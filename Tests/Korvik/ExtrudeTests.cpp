@@ -5,6 +5,7 @@
 #include "KorvikBPLibrary.h"
 #include "KorvikTestHelpers.h"
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -724,6 +725,71 @@ TEST(Extrusions, WallsBeyondTheSizeRuleAreNotBuilt)
 		EXPECT_EQ(A.Verts.Num(), 8);
 		ASSERT_EQ(B.Verts.Num(), 8);
 		ExpectNearVector(B.Verts[4], Profile().Verts[0] + FVector(100.f, 0.f, 0.f), 1e-3f);
+	}
+	DestroyObject(Spline);
+}
+
+// ---- closed borders ----
+
+// GetEdgeLoopFromMeshData(Data, true) repeats the first point at the end. Each extrusion takes that
+// closed form as the open loop it stands for: a 100 x 100 square extruded 50 holds 500,000 either way
+// (the stitched wall used to leave out the segment from point 0 to point 1).
+TEST(Extrusions, ClosedAndOpenBordersGiveTheSameSolid)
+{
+	USplineComponent* Spline = MakeSpline({FVector(0.f, 0.f, 0.f), FVector(30.f, 0.f, 20.f), FVector(60.f, 10.f, 50.f)});
+	struct FCase
+	{
+		const char* Name;
+		std::function<FMeshData(FMeshData&, TArray<FVector>&, FMeshData&)> Extrude;
+		bool bStraight; // the solid is the square moved 50 along +Z
+	};
+	const FCase Cases[] = {
+		{"stitched wall",
+			[](FMeshData& Data, TArray<FVector>& Border, FMeshData& Wall) {
+				return UKorvikBPLibrary::ExtrudeMeshData(Data, Border, Up, 50.f, Wall, false, false, false);
+			},
+			true},
+		{"separate wall",
+			[](FMeshData& Data, TArray<FVector>& Border, FMeshData& Wall) {
+				return UKorvikBPLibrary::ExtrudeMeshData(Data, Border, Up, 50.f, Wall, true, true, false);
+			},
+			true},
+		{"inflated, flat",
+			[](FMeshData& Data, TArray<FVector>& Border, FMeshData& Wall) {
+				return UKorvikBPLibrary::ExtrudeMeshDataInflated(Data, Border, Up, 50.f, 3, 0.f, 0.f, 0.f, Wall, true);
+			},
+			true},
+		{"inflated",
+			[](FMeshData& Data, TArray<FVector>& Border, FMeshData& Wall) {
+				return UKorvikBPLibrary::ExtrudeMeshDataInflated(Data, Border, Up, 50.f, 4, 10.f, 2.f, 2.f, Wall, false);
+			},
+			false},
+		{"along a spline",
+			[&Spline](FMeshData& Data, TArray<FVector>& Border, FMeshData& Wall) {
+				return UKorvikBPLibrary::ExtrudeMeshDataAlongSpline(Spline, Data, Border, 4, Wall, true);
+			},
+			false},
+	};
+	// Away from the origin, so that a missing wall changes the signed volume.
+	const FMeshData Square = KorvikTestShapes::WithAttributes(KorvikTestShapes::Grid(1, 1, 100.f, FVector(20.f, 30.f, 5.f)));
+	for (const FCase& Case : Cases)
+	{
+		FMeshData Data = Square;
+		TArray<FVector> Closed = UKorvikBPLibrary::GetEdgeLoopFromMeshData(Data, true);
+		TArray<FVector> Open = UKorvikBPLibrary::GetEdgeLoopFromMeshData(Data, false);
+		ASSERT_EQ(Closed.Num(), 5);
+		ASSERT_EQ(Closed.Last(), Closed[0]);
+		FMeshData ClosedWall, OpenWall;
+		FMeshData FromClosed = Case.Extrude(Data, Closed, ClosedWall);
+		const FMeshData FromOpen = Case.Extrude(Data, Open, OpenWall);
+		KorvikTestCompare::ExpectEqualMesh(FromClosed, FromOpen);
+		KorvikTestCompare::ExpectEqualMesh(ClosedWall, OpenWall);
+		EXPECT_EQ(Closed.Num(), 5) << Case.Name << ": the caller's border stays as given";
+		if (Case.bStraight)
+		{
+			UKorvikBPLibrary::AppendMeshData(FromClosed, ClosedWall);
+			EXPECT_NEAR(std::abs(SignedVolume(FromClosed)), 500000.0, 1e-6) << Case.Name;
+		}
 	}
 	DestroyObject(Spline);
 }
