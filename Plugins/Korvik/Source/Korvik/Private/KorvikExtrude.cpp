@@ -215,6 +215,7 @@ FMeshData UKorvikBPLibrary::ExtrudeMeshData(
 	{
 		return Result;
 	}
+	KorvikMesh::DropStrayEntries(Result);
 	// Copies: the caller may pass the same storage as Border and a member of Data, or as BorderData.
 	TArray<FVector> Ring = OpenBorder(Border);
 	const int32 NumBorder = Ring.Num();
@@ -315,6 +316,7 @@ FMeshData UKorvikBPLibrary::ExtrudeMeshDataInflated(FMeshData& Data, TArray<FVec
 	{
 		return Result;
 	}
+	KorvikMesh::DropStrayEntries(Result);
 	TArray<FVector> Points = OpenBorder(Border);
 	const TArray<FVector> Ring = ClosedRing(Points);
 	const int32 RingSize = Ring.Num();
@@ -392,6 +394,7 @@ FMeshData UKorvikBPLibrary::ExtrudeMeshDataAlongSpline(
 	{
 		return Result;
 	}
+	KorvikMesh::DropStrayEntries(Result);
 	TArray<FVector> Points = OpenBorder(Border);
 	const TArray<FVector> Ring = ClosedRing(Points);
 	const int32 RingSize = Ring.Num();
