@@ -15,16 +15,29 @@ namespace
 {
 using KorvikFuzz::FByteReader;
 
-// GenerateDisk's segment count and CreateStrip's cap count are linear, but a hundred million points
-// outrun any budget: their numbers come from the sane lists.
+// CreateStrip builds a cap of a million segments, and its outline of two million points makes the
+// calls it feeds (an extrusion along it) outrun the budget: its counts come from the sane lists.
 bool KnownSlow(const UFunction* Function, const FProperty* Param)
 {
 	if (KorvikFuzz::KnownSlowAllowed())
 	{
 		return false;
 	}
-	const std::string Name = Function->GetName().ToUtf8();
-	return (Name == "GenerateDisk" || Name == "CreateStrip") && Param->Kind == EPropertyKind::Int;
+	return Function->GetName().ToUtf8() == "CreateStrip" && Param->Kind == EPropertyKind::Int;
+}
+
+// GenerateDisk refuses counts past the size limit at once, so huge counts are in. A hundred or a
+// million points on as many rings, though, is an accepted disk of thousands or millions of vertices,
+// which the calls it feeds (a boolean's self-intersection test on a copy flattened by a hostile
+// transform, an extrusion along its rim) cannot take within the budget: its counts are small or past
+// the limit.
+bool SmallOrRefusedCounts(const UFunction* Function, const FProperty* Param)
+{
+	if (KorvikFuzz::KnownSlowAllowed())
+	{
+		return false;
+	}
+	return Function->GetName().ToUtf8() == "GenerateDisk" && Param->Kind == EPropertyKind::Int;
 }
 
 bool Callable(const UFunction* Function)
@@ -81,6 +94,7 @@ private:
 	std::map<std::string, std::vector<std::string>> Known; // type -> variables of that type
 	int NextVariable = 0;
 	bool bSaneNumbers = false;
+	bool bSmallOrRefusedCounts = false;
 	bool bInsideLiteral = false;
 
 	// Parts of a tuple, array or record literal.
@@ -105,7 +119,10 @@ private:
 		static const char* const Sane[] = {"0", "1", "2", "3", "8"};
 		static const char* const Options[] = {
 			"0", "1", "2", "3", "-1", "-7", "7", "8", "100", "1000000", "100000000", "2147483647", "-2147483648", "-2147483647"};
-		return bSaneNumbers ? OneOf(Sane) : OneOf(Options);
+		// Without the hundred and the million: any two of these give a disk of at most 73 vertices or one
+		// that is refused.
+		static const char* const SmallOrRefused[] = {"0", "1", "2", "3", "-1", "-7", "7", "8", "100000000", "2147483647", "-2147483648", "-2147483647"};
+		return bSaneNumbers ? OneOf(Sane) : bSmallOrRefusedCounts ? OneOf(SmallOrRefused) : OneOf(Options);
 	}
 	// An element index: mostly one that exists, so the script goes on; sometimes one that does not.
 	std::string Index()
@@ -424,6 +441,7 @@ private:
 				continue;
 			}
 			bSaneNumbers = KnownSlow(Function, Param);
+			bSmallOrRefusedCounts = SmallOrRefusedCounts(Function, Param);
 			const std::string Type = Param->CppType.ToUtf8();
 			std::string Arg;
 			const bool bOutput = Param->HasAnyPropertyFlags(CPF_OutParm) && !Param->HasAnyPropertyFlags(CPF_ConstParm | CPF_ReferenceParm);
@@ -441,6 +459,7 @@ private:
 				Arg = Value(Param, 0);
 			}
 			bSaneNumbers = false;
+			bSmallOrRefusedCounts = false;
 			if (Arg.empty())
 			{
 				// No value of this type: leave it to its default, naming the rest.

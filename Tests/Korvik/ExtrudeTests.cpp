@@ -1,11 +1,15 @@
 // Extrusions along a direction, inflated and along a spline: the far face, the stitched and the
 // separate walls, ring strips and their normals, the bulge, the frames along a spline, short
-// attribute arrays, broken input and the size rule.
+// attribute arrays, broken input, closed borders and the size rule; and, for them, strips and skirts,
+// the trailing Tris entries that belong to no triangle.
 #include "Components/SplineComponent.h"
 #include "KorvikBPLibrary.h"
 #include "KorvikTestHelpers.h"
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -310,8 +314,8 @@ TEST(ExtrudeMeshData, ShortAttributesLandOnTheirVertices)
 	}
 }
 
-// A trailing partial triangle stays in the near face and is not copied to the far face; a
-// triangle that names no vertex has no far copy.
+// A trailing partial triangle belongs to no triangle and is dropped from the near face as well (see
+// Extrusions.StrayTrisEntriesAreDropped); a triangle that names no vertex has no far copy.
 TEST(ExtrudeMeshData, BrokenTrianglesAndValues)
 {
 	FMeshData Data = Square();
@@ -319,7 +323,7 @@ TEST(ExtrudeMeshData, BrokenTrianglesAndValues)
 	TArray<FVector> Border = SquareBorder();
 	FMeshData BorderData;
 	const FMeshData Seven = UKorvikBPLibrary::ExtrudeMeshData(Data, Border, Up, 10.f, BorderData, true, false, false);
-	EXPECT_EQ(Seven.Tris.Num(), 7 + 6);
+	EXPECT_EQ(Seven.Tris.Num(), 6 + 6);
 
 	Data = Square();
 	Data.Tris[1] = 99;
@@ -724,6 +728,163 @@ TEST(Extrusions, WallsBeyondTheSizeRuleAreNotBuilt)
 		EXPECT_EQ(A.Verts.Num(), 8);
 		ASSERT_EQ(B.Verts.Num(), 8);
 		ExpectNearVector(B.Verts[4], Profile().Verts[0] + FVector(100.f, 0.f, 0.f), 1e-3f);
+	}
+	DestroyObject(Spline);
+}
+
+// ---- closed borders ----
+
+// GetEdgeLoopFromMeshData(Data, true) repeats the first point at the end. Each extrusion takes that
+// closed form as the open loop it stands for: a 100 x 100 square extruded 50 holds 500,000 either way
+// (the stitched wall used to leave out the segment from point 0 to point 1).
+TEST(Extrusions, ClosedAndOpenBordersGiveTheSameSolid)
+{
+	USplineComponent* Spline = MakeSpline({FVector(0.f, 0.f, 0.f), FVector(30.f, 0.f, 20.f), FVector(60.f, 10.f, 50.f)});
+	struct FCase
+	{
+		const char* Name;
+		std::function<FMeshData(FMeshData&, TArray<FVector>&, FMeshData&)> Extrude;
+		bool bStraight; // the solid is the square moved 50 along +Z
+	};
+	const FCase Cases[] = {
+		{"stitched wall",
+			[](FMeshData& Data, TArray<FVector>& Border, FMeshData& Wall) {
+				return UKorvikBPLibrary::ExtrudeMeshData(Data, Border, Up, 50.f, Wall, false, false, false);
+			},
+			true},
+		{"separate wall",
+			[](FMeshData& Data, TArray<FVector>& Border, FMeshData& Wall) {
+				return UKorvikBPLibrary::ExtrudeMeshData(Data, Border, Up, 50.f, Wall, true, true, false);
+			},
+			true},
+		{"inflated, flat",
+			[](FMeshData& Data, TArray<FVector>& Border, FMeshData& Wall) {
+				return UKorvikBPLibrary::ExtrudeMeshDataInflated(Data, Border, Up, 50.f, 3, 0.f, 0.f, 0.f, Wall, true);
+			},
+			true},
+		{"inflated",
+			[](FMeshData& Data, TArray<FVector>& Border, FMeshData& Wall) {
+				return UKorvikBPLibrary::ExtrudeMeshDataInflated(Data, Border, Up, 50.f, 4, 10.f, 2.f, 2.f, Wall, false);
+			},
+			false},
+		{"along a spline",
+			[&Spline](FMeshData& Data, TArray<FVector>& Border, FMeshData& Wall) {
+				return UKorvikBPLibrary::ExtrudeMeshDataAlongSpline(Spline, Data, Border, 4, Wall, true);
+			},
+			false},
+	};
+	// Away from the origin, so that a missing wall changes the signed volume.
+	const FMeshData Square = KorvikTestShapes::WithAttributes(KorvikTestShapes::Grid(1, 1, 100.f, FVector(20.f, 30.f, 5.f)));
+	for (const FCase& Case : Cases)
+	{
+		FMeshData Data = Square;
+		TArray<FVector> Closed = UKorvikBPLibrary::GetEdgeLoopFromMeshData(Data, true);
+		TArray<FVector> Open = UKorvikBPLibrary::GetEdgeLoopFromMeshData(Data, false);
+		ASSERT_EQ(Closed.Num(), 5);
+		ASSERT_EQ(Closed.Last(), Closed[0]);
+		FMeshData ClosedWall, OpenWall;
+		FMeshData FromClosed = Case.Extrude(Data, Closed, ClosedWall);
+		const FMeshData FromOpen = Case.Extrude(Data, Open, OpenWall);
+		KorvikTestCompare::ExpectEqualMesh(FromClosed, FromOpen);
+		KorvikTestCompare::ExpectEqualMesh(ClosedWall, OpenWall);
+		EXPECT_EQ(Closed.Num(), 5) << Case.Name << ": the caller's border stays as given";
+		if (Case.bStraight)
+		{
+			UKorvikBPLibrary::AppendMeshData(FromClosed, ClosedWall);
+			EXPECT_NEAR(std::abs(SignedVolume(FromClosed)), 500000.0, 1e-6) << Case.Name;
+		}
+	}
+	DestroyObject(Spline);
+}
+
+// ---- stray Tris entries ----
+
+// Only whole triangles count: a seventh Tris entry belongs to no triangle. Every operation that
+// builds on a mesh's triangles gives what the first six give (the far face, walls and skirt used to
+// start one entry early, so every triangle after the near face named the wrong corners).
+TEST(Extrusions, StrayTrisEntriesAreDropped)
+{
+	USplineComponent* Spline = MakeSpline({FVector(0.f, 0.f, 0.f), FVector(30.f, 0.f, 20.f), FVector(60.f, 10.f, 50.f)});
+	// Each case returns every record it fills; Data is the caller's mesh, which some fill in place.
+	using FRecords = std::vector<FMeshData>;
+	struct FCase
+	{
+		const char* Name;
+		std::function<FRecords(FMeshData&)> Run;
+	};
+	const FCase Cases[] = {
+		{"stitched wall",
+			[](FMeshData& Data) {
+				TArray<FVector> Border = SquareBorder();
+				FMeshData Wall;
+				return FRecords{UKorvikBPLibrary::ExtrudeMeshData(Data, Border, Up, 10.f, Wall, false, false, false)};
+			}},
+		{"separate wall",
+			[](FMeshData& Data) {
+				TArray<FVector> Border = SquareBorder();
+				FMeshData Wall;
+				FMeshData Result = UKorvikBPLibrary::ExtrudeMeshData(Data, Border, Up, 10.f, Wall, true, true, true);
+				return FRecords{Result, Wall};
+			}},
+		{"inflated",
+			[](FMeshData& Data) {
+				TArray<FVector> Border = SquareBorder();
+				FMeshData Wall;
+				FMeshData Result = UKorvikBPLibrary::ExtrudeMeshDataInflated(Data, Border, Up, 10.f, 3, 2.f, 2.f, 2.f, Wall, true);
+				return FRecords{Result, Wall};
+			}},
+		{"along a spline",
+			[&Spline](FMeshData& Data) {
+				TArray<FVector> Border = SquareBorder();
+				FMeshData Wall;
+				FMeshData Result = UKorvikBPLibrary::ExtrudeMeshDataAlongSpline(Spline, Data, Border, 3, Wall, true);
+				return FRecords{Result, Wall};
+			}},
+		{"strip",
+			[](FMeshData& Data) {
+				TArray<FVector> Loop = SquareBorder();
+				TArray<FVector> Outline;
+				UKorvikBPLibrary::CreateStrip(Data, Loop, StripSide::E_Centered, 2.f, true, 4, Outline);
+				return FRecords{Data};
+			}},
+		{"appended skirt",
+			[](FMeshData& Data) {
+				TArray<FVector> Loop = SquareBorder();
+				FMeshData Result = UKorvikBPLibrary::SkirtMeshData(Data, Loop, 3.f, false, true);
+				return FRecords{Result, Data};
+			}},
+		{"appended inward skirt on the mesh's border",
+			[](FMeshData& Data) {
+				TArray<FVector> Loop;
+				FMeshData Result = UKorvikBPLibrary::SkirtMeshData(Data, Loop, -3.f, false, false);
+				return FRecords{Result, Data};
+			}},
+		{"separate skirt",
+			[](FMeshData& Data) {
+				TArray<FVector> Loop = SquareBorder();
+				return FRecords{UKorvikBPLibrary::SkirtMeshData(Data, Loop, 3.f, true, true)};
+			}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		for (const int32 Stray : {1, 2})
+		{
+			FMeshData Whole = Square();
+			FMeshData WithStray = Square();
+			for (int32 Entry = 0; Entry < Stray; ++Entry)
+			{
+				WithStray.Tris.Add(Entry + 1);
+			}
+			const FRecords Expected = Case.Run(Whole);
+			const FRecords Actual = Case.Run(WithStray);
+			ASSERT_EQ(Actual.size(), Expected.size());
+			for (size_t Record = 0; Record < Expected.size(); ++Record)
+			{
+				SCOPED_TRACE(std::string(Case.Name) + ", " + std::to_string(Stray) + " stray, record " + std::to_string(Record));
+				KorvikTestCompare::ExpectEqualMesh(Actual[Record], Expected[Record]);
+				EXPECT_TRUE(IsWellFormed(Actual[Record]));
+			}
+		}
 	}
 	DestroyObject(Spline);
 }

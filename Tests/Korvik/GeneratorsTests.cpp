@@ -71,15 +71,21 @@ TEST(GenerateDisk, OutOfRangeCountsGiveTheCentreOrZeroAreaTriangles)
 		int32 Segments;
 		int32 NumVerts;
 		int32 NumTris;
+		bool bRefused;
 	};
 	const FCase Cases[] = {
-		{0, 3, 1, 0}, // no angle step: the centre alone
-		{-5, 3, 1, 0},
-		{1, 1, 3, 3}, // one closing triangle, (0, 1, 1)
-		{2, 0, 4, 6}, // Segments 0 acts as 1
-		{2, 2, 7, 6 + 18},
-		{2147483647, 1, 1, 0}, // past int32: refused
-		{1 << 20, 1 << 20, 1, 0},
+		{0, 3, 1, 0, false}, // no angle step: the centre alone
+		{-5, 3, 1, 0, false},
+		{1, 1, 3, 3, false}, // one closing triangle, (0, 1, 1)
+		{2, 0, 4, 6, false}, // Segments 0 acts as 1
+		{2, 2, 7, 6 + 18, false},
+		{2147483647, 1, 1, 0, true}, // past int32: refused
+		{1 << 20, 1 << 20, 1, 0, true},
+		{2147483647, 2147483647, 1, 0, true}, // an index count past int64 is refused, not wrapped
+		// Past the size rule of about 4 GB, though within int32: 200M vertices and 1.2e9 indices,
+		// and 340M vertices (which used to end the process where memory is tighter).
+		{1, 100000000, 1, 0, true},
+		{20000, 17000, 1, 0, true},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -91,7 +97,7 @@ TEST(GenerateDisk, OutOfRangeCountsGiveTheCentreOrZeroAreaTriangles)
 		EXPECT_TRUE(IsWellFormed(Disk));
 		EXPECT_EQ(Disk.Normals.Num(), Disk.Verts.Num());
 		EXPECT_EQ(Outer.Num(), Case.NumVerts == 1 ? 0 : Case.NPoints + 1);
-		EXPECT_EQ(Log.Contains("GenerateDisk"), Case.NPoints > 1000) << "refused sizes say so";
+		EXPECT_EQ(Log.Contains("GenerateDisk"), Case.bRefused) << "refused sizes say so";
 	}
 }
 
@@ -154,17 +160,24 @@ TEST(GenerateBillboard, RowsFollowTheWidthAndMissingTargetsGiveNothing)
 	DestroyObject(Target);
 }
 
-TEST(GenerateBillboard, TargetsPastTheIndexRangeAreRefusedBeforeReading)
+// Past the index range, past int64 in the index count, and past the size rule of about 4 GB (8192 x
+// 8192 pixels would be 268M vertices; 4096 x 4096 is the largest square target that fits).
+TEST(GenerateBillboard, TargetsPastTheSizeLimitAreRefusedBeforeReading)
 {
 	EnsureEngineStarted();
-	// Sized without a resource, so nothing of this size is ever allocated.
-	UTextureRenderTarget2D* Huge = NewObject<UTextureRenderTarget2D>();
-	Huge->SizeX = 20000;
-	Huge->SizeY = 20000;
-	FLogCapture Log;
-	EXPECT_TRUE(KorvikTestCompare::IsEmptyRecord(UKorvikBPLibrary::GenerateBillboard(nullptr, Huge, nullptr, 1.f)));
-	EXPECT_TRUE(Log.Contains("GenerateBillboard"));
-	DestroyObject(Huge);
+	const FIntPoint Sizes[] = {{20000, 20000}, {2147483647, 2147483647}, {8192, 8192}, {4097, 4096}};
+	for (const FIntPoint& Size : Sizes)
+	{
+		// Sized without a resource, so nothing of this size is ever allocated.
+		UTextureRenderTarget2D* Huge = NewObject<UTextureRenderTarget2D>();
+		Huge->SizeX = Size.X;
+		Huge->SizeY = Size.Y;
+		FLogCapture Log;
+		EXPECT_TRUE(KorvikTestCompare::IsEmptyRecord(UKorvikBPLibrary::GenerateBillboard(nullptr, Huge, nullptr, 1.f)));
+		EXPECT_TRUE(Log.Contains("GenerateBillboard: quads not built")) << Size.X << " x " << Size.Y;
+		EXPECT_FALSE(Log.Contains("no render resource")) << "refused before reading";
+		DestroyObject(Huge);
+	}
 }
 
 TEST(GenerateDisk, ThroughTheScriptInterface)

@@ -115,7 +115,16 @@ TEST(GiveUpWarnings, RefusedSizesSayWhatDidNotFitAndEmptyInputStaysQuiet)
 	TMap<int32, int32> Remap;
 	const FCollapseVerts Mismatched{{FVector(0.f), FVector(1.f)}, {1.f}, {FVector(0.f), FVector(1.f)}};
 	TArray<FVector> Loop = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+	TArray<FVector> Rim;
+	UTextureRenderTarget2D* Huge = NewObject<UTextureRenderTarget2D>();
+	Huge->SizeX = 8192;
+	Huge->SizeY = 8192;
 	const FGiveUpCase Cases[] = {
+		{"disk, a hundred million rings", [&] { Lib::GenerateDisk(1, -1.f, 100000000, Rim); },
+			"GenerateDisk: rings not built: 200000000 vertices and 1199999991 indices are beyond the size limit"},
+		{"disk, 340M vertices", [&] { Lib::GenerateDisk(20000, 1.f, 17000, Rim); }, "GenerateDisk: rings not built"},
+		{"billboard past the size limit", [&] { Lib::GenerateBillboard(nullptr, Huge, nullptr, 1.f); },
+			"GenerateBillboard: quads not built: 268435456 vertices and 402653184 indices are beyond the size limit"},
 		{"soften, short normals", [&] { Lib::SoftenNormals(Short, 1.f, 1.f); }, "SoftenNormals: 2 normals for 4 vertices"},
 		{"scale, short normals", [&] { Lib::ScaleMeshDataByNormals(Short, 1.f); }, "ScaleMeshDataByNormals: 2 normals for 4 vertices"},
 		{"collapse, radii short", [&] { Lib::CollapseVerts(nullptr, Verts, StaticVerts, Mismatched); }, "CollapseVerts: 2 locations need as many radii (1)"},
@@ -137,11 +146,13 @@ TEST(GiveUpWarnings, RefusedSizesSayWhatDidNotFitAndEmptyInputStaysQuiet)
 		{"split an ordinary loop", [&] { Lib::PreProcessLoop(Loop, LoopPreProcessType::E_Uniform, 4.f); }, nullptr},
 		{"read a missing section", [&] { Lib::GetProcMeshSectionData(Proc, Empty, 7); }, nullptr},
 		{"read an empty component", [&] { Lib::GetProcMeshAllData(Proc, Three); }, nullptr},
+		{"an ordinary disk", [&] { Lib::GenerateDisk(16, 1.f, 4, Rim); }, nullptr},
 	};
 	for (const FGiveUpCase& Case : Cases)
 	{
 		ExpectLogged(Case);
 	}
+	DestroyObject(Huge);
 	SkinnedStrip::Destroy(Strip);
 	DestroyObject(FarSections);
 	DestroyObject(Proc);

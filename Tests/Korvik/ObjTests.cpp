@@ -90,6 +90,25 @@ FMeshData RandomMesh(int32 NumVerts, int32 NumTris, uint32 Seed)
 	return Mesh;
 }
 
+#ifdef KORVIK_HAVE_TINYOBJLOADER
+// A file as tinyobjloader reads it, polygons as written.
+struct FPeerRead
+{
+	tinyobj::attrib_t Attrib;
+	std::vector<tinyobj::shape_t> Shapes;
+	std::vector<tinyobj::material_t> Materials;
+	std::string Warning, Error;
+	bool bRead = false;
+};
+
+FPeerRead ReadWithTinyObjLoader(const std::filesystem::path& File)
+{
+	FPeerRead Peer;
+	const std::string Path = File.string();
+	Peer.bRead = tinyobj::LoadObj(&Peer.Attrib, &Peer.Shapes, &Peer.Materials, &Peer.Warning, &Peer.Error, Path.c_str(), nullptr, false);
+	return Peer;
+}
+#endif
 } // namespace
 
 class ObjFiles : public ::testing::Test
@@ -408,6 +427,65 @@ TEST_F(ObjFiles, ReaderTakesWhatOtherToolsWrite)
 	EXPECT_TRUE(std::isnan(NaN.Verts[0].X));
 }
 
+// A negative face number counts back from the latest position line read so far (-1 is that line),
+// whether the corner also names texture and normal lines (relatively or not), and mixed with
+// positive numbers; positions declared after a face do not change it. tinyobjloader reads the same
+// text to the same corners.
+TEST_F(ObjFiles, RelativeIndicesCountBackFromTheLatestPosition)
+{
+	const std::string Square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+	const std::string Attributes = "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n";
+	const struct
+	{
+		const char* What;
+		std::string Text;
+		TArray<int32> Tris;
+	} Cases[] = {
+		{"positions only", Square + "f -4 -3 -2\nf -4 -2 -1\n", {0, 1, 2, 0, 2, 3}},
+		{"position and texture", Square + Attributes + "f -4/-4 -3/-3 -2/-2\n", {0, 1, 2}},
+		{"position and normal", Square + Attributes + "f -3//-1 -2//-1 -1//-1\n", {1, 2, 3}},
+		{"position, texture and normal", Square + Attributes + "f -4/-4/-1 -3/-3/-1 -2/-2/-1 -1/-1/-1\n", {0, 1, 2, 0, 2, 3}},
+		{"relative texture and normal, absolute position", Square + Attributes + "f 2/-3/-1 3/-2/-1 4/-1/-1\n", {1, 2, 3}},
+		{"mixed with positive numbers", Square + "f 1 -3 -2\nf -4 3 4\n", {0, 1, 2, 0, 2, 3}},
+		{"positions after earlier faces", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf -3 -2 -1\nv 0 1 0\nv 2 0 0\nf -5 -1 -2\nf -1 1 -4\n", {0, 1, 2, 0, 4, 3, 4, 0, 1}},
+		{"objects of their own, as in the Cornell box",
+			"o floor\nv 0 0 0\nv 5 0 0\nv 5 5 0\nv 0 5 0\nf -4 -3 -2 -1\no light\nv 1 1 4\nv 2 1 4\nv 2 2 4\nv 1 2 4\nf -4 -3 -2 -1\n",
+			{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}},
+	};
+	for (const auto& Case : Cases)
+	{
+		const FMeshData Mesh = LoadText(Case.Text);
+		EXPECT_EQ(Mesh.Tris, Case.Tris) << Case.What;
+#ifdef KORVIK_HAVE_TINYOBJLOADER
+		// The same text through tinyobjloader, its polygons made fans from their first corner.
+		const FPeerRead Peer = ReadWithTinyObjLoader(Temp.File("in.obj"));
+		ASSERT_TRUE(Peer.bRead) << Case.What << Peer.Error;
+		ASSERT_EQ(Peer.Attrib.vertices.size(), 3u * Mesh.Verts.Num()) << Case.What;
+		TArray<int32> PeerTris;
+		for (const tinyobj::shape_t& Shape : Peer.Shapes)
+		{
+			size_t First = 0;
+			for (const unsigned char FaceSize : Shape.mesh.num_face_vertices)
+			{
+				for (size_t Corner = 2; Corner < FaceSize; ++Corner)
+				{
+					for (const size_t At : {First, First + Corner - 1, First + Corner})
+					{
+						PeerTris.Add(Shape.mesh.indices[At].vertex_index);
+					}
+				}
+				First += FaceSize;
+			}
+		}
+		EXPECT_EQ(Mesh.Tris, PeerTris) << Case.What;
+#endif
+	}
+
+	// Numbers that name no position line stay as they read: 0, past the end, and counting back past
+	// the first position.
+	EXPECT_EQ(LoadText("v 0 0 0\nv 1 0 0\nf -2 0 -3\nf -1 3 -2147483648\n").Tris, TArray<int32>({0, -1, -4, 1, 2, INT32_MIN}));
+}
+
 // Real numbers read as the C library's conversion reads them, narrowed to single precision.
 TEST_F(ObjFiles, RealNumbersReadAsTheCLibraryReadsThem)
 {
@@ -652,14 +730,12 @@ TEST_F(ObjFiles, TinyObjLoaderReadsWhatWeWrite)
 		Mesh.Normals.SetNum(Case.NumNormals);
 		Lib::SaveMeshDataAsObj(Temp.Dir(), FString("peer"), Mesh, false);
 
-		tinyobj::attrib_t Attrib;
-		std::vector<tinyobj::shape_t> Shapes;
-		std::vector<tinyobj::material_t> Materials;
-		std::string Warning, Error;
-		const std::string Path = Temp.File("peer.obj").string();
-		ASSERT_TRUE(tinyobj::LoadObj(&Attrib, &Shapes, &Materials, &Warning, &Error, Path.c_str(), nullptr, false)) << Case.What << Error;
-		EXPECT_TRUE(Error.empty()) << Case.What << Error;
-		EXPECT_TRUE(Warning.empty()) << Case.What << Warning;
+		const FPeerRead Peer = ReadWithTinyObjLoader(Temp.File("peer.obj"));
+		ASSERT_TRUE(Peer.bRead) << Case.What << Peer.Error;
+		EXPECT_TRUE(Peer.Error.empty()) << Case.What << Peer.Error;
+		EXPECT_TRUE(Peer.Warning.empty()) << Case.What << Peer.Warning;
+		const tinyobj::attrib_t& Attrib = Peer.Attrib;
+		const std::vector<tinyobj::shape_t>& Shapes = Peer.Shapes;
 
 		ASSERT_EQ(Attrib.vertices.size(), 3u * Mesh.Verts.Num()) << Case.What;
 		ASSERT_EQ(Attrib.texcoords.size(), 2u * Mesh.UVs.Num()) << Case.What;

@@ -12,6 +12,11 @@ namespace KorvikBuildBudget
 inline constexpr int64 MaxVertices = int64(1) << 26;
 inline constexpr int64 MaxIndices = int64(6) << 26;
 
+// Count x PerItem for non-negative operands, held at FarPastLimit instead of wrapping, so that a
+// count far past the limit is still refused as such and a few such counts still add up.
+inline constexpr int64 FarPastLimit = std::numeric_limits<int64>::max() / 4;
+inline int64 Times(int64 Count, int64 PerItem) { return PerItem != 0 && Count > FarPastLimit / PerItem ? FarPastLimit : Count * PerItem; }
+
 // True when a part of Vertices vertices and Indices indices may be added to a record that holds
 // ExistingVertices and ExistingIndices already; otherwise says so in the library's log, naming the
 // operation and the part.

@@ -47,6 +47,20 @@ FVector TriangleNormal(const FVector& A, const FVector& B, const FVector& C)
 	return UKorvikBPLibrary::TriNormal(P1, P2, P3);
 }
 
+// The border as an open loop. A last point that repeats the first (the closed form, as
+// GetEdgeLoopFromMeshData(Data, true) gives it) only says that the loop closes, which every wall
+// does by itself. Kept, the stitched wall would match it in place of the first point and leave out
+// the first segment, and the ring walls would gain a column of no width.
+TArray<FVector> OpenBorder(const TArray<FVector>& Border)
+{
+	TArray<FVector> Points = Border;
+	while (Points.Num() > 1 && Points.Last() == Points[0])
+	{
+		Points.Pop();
+	}
+	return Points;
+}
+
 // The closed border ring: the border with its first point again at the end.
 TArray<FVector> ClosedRing(const TArray<FVector>& Border)
 {
@@ -201,8 +215,9 @@ FMeshData UKorvikBPLibrary::ExtrudeMeshData(
 	{
 		return Result;
 	}
+	KorvikMesh::DropStrayEntries(Result);
 	// Copies: the caller may pass the same storage as Border and a member of Data, or as BorderData.
-	TArray<FVector> Ring = Border;
+	TArray<FVector> Ring = OpenBorder(Border);
 	const int32 NumBorder = Ring.Num();
 	TArray<float> Dists;
 	const float Perimeter = GetLoopDistancesFromStart(Ring, Dists, false) + (Ring[NumBorder - 1] - Ring[0]).Size();
@@ -301,7 +316,8 @@ FMeshData UKorvikBPLibrary::ExtrudeMeshDataInflated(FMeshData& Data, TArray<FVec
 	{
 		return Result;
 	}
-	TArray<FVector> Points = Border;
+	KorvikMesh::DropStrayEntries(Result);
+	TArray<FVector> Points = OpenBorder(Border);
 	const TArray<FVector> Ring = ClosedRing(Points);
 	const int32 RingSize = Ring.Num();
 	const FVector Offset = Dir * Dist;
@@ -378,7 +394,8 @@ FMeshData UKorvikBPLibrary::ExtrudeMeshDataAlongSpline(
 	{
 		return Result;
 	}
-	TArray<FVector> Points = Border;
+	KorvikMesh::DropStrayEntries(Result);
+	TArray<FVector> Points = OpenBorder(Border);
 	const TArray<FVector> Ring = ClosedRing(Points);
 	const int32 RingSize = Ring.Num();
 	const int32 N = Data.Verts.Num();

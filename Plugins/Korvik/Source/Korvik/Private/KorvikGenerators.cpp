@@ -1,11 +1,11 @@
 // Flat generators: a disk of concentric rings, and a picture of coloured quads, one per pixel of a
 // render target.
 #include "KorvikBPLibrary.h"
+#include "KorvikBuildBudget.h"
 #include "KorvikLog.h"
 #include "Engine/TextureRenderTarget2D.h"
 #include "Kismet/KismetRenderingLibrary.h"
 #include "Materials/MaterialInterface.h"
-#include <limits>
 
 // One billboard quad, built before the engine starts: corners, their texture coordinates and its two
 // triangles, both facing +Z.
@@ -15,8 +15,6 @@ const TArray<int32> BillboardTris = {3, 0, 1, 3, 1, 2};
 
 namespace
 {
-constexpr int64 MaxArrayLength = std::numeric_limits<int32>::max();
-
 FMeshData DiskCentreOnly()
 {
 	FMeshData Disk;
@@ -36,13 +34,12 @@ FMeshData UKorvikBPLibrary::GenerateDisk(int32 NPoints, float Radius, int32 Segm
 	{
 		return DiskCentreOnly();
 	}
+	// The rings are a part like any other generator's: past the size rule only the centre is made.
 	const int64 RingSize = static_cast<int64>(N) + 1;
 	const int64 NumVerts = 1 + S * RingSize;
-	const int64 NumIndices = 3 * static_cast<int64>(N) + 6 * RingSize * (S - 1);
-	if (NumVerts > MaxArrayLength || NumIndices > MaxArrayLength)
+	const int64 NumIndices = 3 * static_cast<int64>(N) + KorvikBuildBudget::Times(6 * RingSize, S - 1);
+	if (!KorvikBuildBudget::Fits("GenerateDisk", "rings", 1, 0, NumVerts - 1, NumIndices))
 	{
-		UE_LOG(LogKorvik, Warning, "GenerateDisk: %d points on %d rings would need %lld vertices and %lld indices; only the centre is made", N, S,
-			static_cast<long long>(NumVerts), static_cast<long long>(NumIndices));
 		return DiskCentreOnly();
 	}
 
@@ -121,11 +118,10 @@ FMeshData UKorvikBPLibrary::GenerateBillboard(UObject* WorldContextObject, UText
 		UE_LOG(LogKorvik, Warning, "GenerateBillboard: no render target; nothing is made");
 		return Quads;
 	}
+	// Four vertices and six indices a pixel, refused by the size rule before any pixel is read.
 	const int64 NumPixels = static_cast<int64>(FMath::Max(RT->SizeX, 0)) * FMath::Max(RT->SizeY, 0);
-	if (NumPixels * 6 > MaxArrayLength)
+	if (!KorvikBuildBudget::Fits("GenerateBillboard", "quads", 0, 0, KorvikBuildBudget::Times(NumPixels, 4), KorvikBuildBudget::Times(NumPixels, 6)))
 	{
-		UE_LOG(LogKorvik, Warning, "GenerateBillboard: a %d x %d target would need %lld quads, more than a mesh can index; nothing is made", RT->SizeX,
-			RT->SizeY, static_cast<long long>(NumPixels));
 		return Quads;
 	}
 	TArray<FLinearColor> Pixels;

@@ -17,6 +17,11 @@ inline int32 NumWholeTriangles(const FMeshData& Data) { return Data.Tris.Num() /
 
 inline int32 TriPosOf(int32 TriNumber) { return TriNumber * 3; }
 
+// Cuts the trailing entries that belong to no triangle. An operation that appends triangles after a
+// mesh's own does this first: left in place, the stray entries would become the first corners of the
+// appended triangles and shift every corner after them.
+inline void DropStrayEntries(FMeshData& Data) { Data.Tris.SetNum(NumWholeTriangles(Data) * 3); }
+
 // A position names a triangle when its three Tris entries exist (its corners may still be invalid).
 inline bool IsTriPos(const FMeshData& Data, int32 TriPos) { return TriPos >= 0 && TriPos < Data.Tris.Num() - 2; }
 

@@ -323,9 +323,13 @@ ELineKind KindOf(const CharType* Begin, const CharType* End)
 	return ELineKind::Other;
 }
 
-// The vertex number of a face corner ("7", "7/3", "7//2", "7/3/2"): the text before the first "/".
+// The vertex of a face corner ("7", "7/3", "7//2", "7/3/2", "-1/-1/-1") from the text before the
+// first "/". A positive number counts from 1; a negative one counts back from the latest position
+// line read so far (NumPositions), so -1 is that line. Numbers that name no position line (0, past
+// the end, or counting back past the first) are kept as read; only the step to zero-based
+// saturates.
 template <typename CharType>
-int32 CornerIndex(const CharType* Begin, const CharType* End)
+int32 CornerIndex(const CharType* Begin, const CharType* End, int32 NumPositions)
 {
 	const CharType* Slash = Begin;
 	while (Slash < End && *Slash != '/')
@@ -333,7 +337,10 @@ int32 CornerIndex(const CharType* Begin, const CharType* End)
 		++Slash;
 	}
 	const int32 Number = ParseInteger(Begin, Slash);
-	// Numbers are kept as read, whatever they name; only the step to zero-based saturates.
+	if (Number < 0 && NumPositions + Number >= 0)
+	{
+		return NumPositions + Number;
+	}
 	return Number == INT32_MIN ? INT32_MIN : Number - 1;
 }
 
@@ -419,7 +426,7 @@ void ReadObjText(const CharType* Cursor, const CharType* const TextEnd, FMeshDat
 				{
 					return;
 				}
-				const int32 Corner = CornerIndex(TokenBegin, TokenEnd);
+				const int32 Corner = CornerIndex(TokenBegin, TokenEnd, Data.Verts.Num());
 				if (Index >= 3)
 				{
 					Data.Tris.Add(First);

@@ -242,6 +242,7 @@ FMeshData UKorvikBPLibrary::SkirtMeshData(FMeshData& Data, TArray<FVector>& Loop
 
 	if (!SeparateSkirt)
 	{
+		KorvikMesh::DropStrayEntries(Data);
 		PadOrCut(Data.Normals, B0, KorvikAttributes::PadNormal);
 		PadOrCut(Data.UVs, B0, KorvikAttributes::PadUV);
 	}
