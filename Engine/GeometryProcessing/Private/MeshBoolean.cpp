@@ -41,6 +41,7 @@
 #if defined(CGAL_LINKED_WITH_TBB)
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #endif
 
 namespace Geometry
@@ -277,6 +278,19 @@ bool HasNonManifoldVertex(const FSurfaceMesh& Mesh)
 	return !Umbrellas.empty();
 }
 
+// The parallel search splits the work into many box sets that each sort and scan again: with one
+// core to run on it costs two to three times the sequential search, which finds the same answer.
+bool DoesSelfIntersect(const FSurfaceMesh& Mesh)
+{
+#if defined(CGAL_LINKED_WITH_TBB)
+	if (tbb::this_task_arena::max_concurrency() > 1)
+	{
+		return PMP::does_self_intersect<CGAL::Parallel_tag>(Mesh);
+	}
+#endif
+	return PMP::does_self_intersect<CGAL::Sequential_tag>(Mesh);
+}
+
 // Builds the cut mesh on the merged vertices and checks what the cut needs: a manifold surface
 // without degenerate faces or self-intersections. Returns why it cannot be cut, or nullptr.
 const char* BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
@@ -342,7 +356,7 @@ const char* BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
 			return "it has zero-area triangles that could not be removed";
 		}
 	}
-	if (PMP::does_self_intersect<CGAL::Parallel_if_available_tag>(Out.Mesh))
+	if (DoesSelfIntersect(Out.Mesh))
 	{
 		return "it intersects itself";
 	}
