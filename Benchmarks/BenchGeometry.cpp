@@ -18,12 +18,11 @@
 #include "BenchPairTimer.h"
 #include "GeometryTypes.h"
 #include "KorvikBPLibrary.h"
+#include "KorvikMeshChecks.h"
 #include "KorvikTestShapes.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <algorithm>
-#include <array>
-#include <map>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -79,24 +78,6 @@ double SurfaceMeshVolume(const FSurfaceMesh& Mesh)
 	return Volume;
 }
 
-// Every directed edge, by the positions of its ends, is matched by the reverse edge of another
-// triangle: the soup closes up as a welded closed mesh would.
-bool IsClosedByPosition(const FMeshData& Mesh)
-{
-	std::map<std::array<float, 6>, int> Balance;
-	for (int32 T = 0; T + 2 < Mesh.Tris.Num(); T += 3)
-	{
-		for (int32 K = 0; K < 3; ++K)
-		{
-			const FVector& A = Mesh.Verts[Mesh.Tris[T + K]];
-			const FVector& B = Mesh.Verts[Mesh.Tris[T + (K + 1) % 3]];
-			++Balance[{A.X, A.Y, A.Z, B.X, B.Y, B.Z}];
-			--Balance[{B.X, B.Y, B.Z, A.X, A.Y, A.Z}];
-		}
-	}
-	return std::all_of(Balance.begin(), Balance.end(), [](const auto& Entry) { return Entry.second == 0; });
-}
-
 // A closed mesh against a copy of itself turned 25 degrees and moved, union, intersection and
 // difference, against CGAL's corefinement called directly on the same placed meshes. Both sides
 // must give the same triangle count and volume, both closed, before a ratio is reported.
@@ -137,7 +118,8 @@ void BM_MeshBoolean_vs_CGAL(benchmark::State& State)
 		State.SetIterationTime(BenchTiming::Seconds(Start, Middle));
 		const double OurVolume = KorvikTestShapes::SignedVolume(Result), PeerVolume = SurfaceMeshVolume(Out);
 		if (!bPeerOk || Result.Tris.Num() / 3 != static_cast<int32>(Out.number_of_faces()) ||
-			std::abs(OurVolume - PeerVolume) > 1e-6 * std::max(1.0, std::abs(PeerVolume)) || !IsClosedByPosition(Result) || !CGAL::is_closed(Out))
+			std::abs(OurVolume - PeerVolume) > 1e-6 * std::max(1.0, std::abs(PeerVolume)) || !KorvikMeshChecks::IsClosedByPosition(Result) ||
+			!CGAL::is_closed(Out))
 		{
 			State.SkipWithError("the boolean and CGAL disagree (triangle count, volume or closedness)");
 			break;

@@ -2,6 +2,7 @@
 #include "KorvikDynamicMesh.h"
 #include "EditingTestMeshes.h"
 #include "KorvikBPLibrary.h"
+#include "KorvikMeshChecks.h"
 #include "KorvikTestHelpers.h"
 #include "TempFolder.h"
 #include <array>
@@ -10,6 +11,7 @@
 #include <string>
 
 using namespace EditingTest;
+using KorvikMeshChecks::IsClosedByPosition;
 
 namespace
 {
@@ -47,31 +49,6 @@ bool IsSoup(const FMeshData& Mesh)
 
 const FTransform Identity;
 const FTransform Moved(FQuat::Identity, FVector(0.5f, 0.5f, 0.5f));
-
-// Every directed edge, taken by the positions of its ends, is matched by the reverse edge of
-// another triangle: the soup closes up by position, as a welded closed mesh would.
-bool IsClosedByPosition(const FMeshData& Mesh)
-{
-	std::map<std::array<float, 6>, int> Balance;
-	for (int32 T = 0; T + 2 < Mesh.Tris.Num(); T += 3)
-	{
-		for (int32 K = 0; K < 3; ++K)
-		{
-			const FVector& A = Mesh.Verts[Mesh.Tris[T + K]];
-			const FVector& B = Mesh.Verts[Mesh.Tris[T + (K + 1) % 3]];
-			++Balance[{A.X, A.Y, A.Z, B.X, B.Y, B.Z}];
-			--Balance[{B.X, B.Y, B.Z, A.X, A.Y, A.Z}];
-		}
-	}
-	for (const auto& [Edge, Count] : Balance)
-	{
-		if (Count != 0)
-		{
-			return false;
-		}
-	}
-	return !Mesh.Tris.IsEmpty();
-}
 
 bool HasCollapsedTriangle(const FMeshData& Mesh)
 {
