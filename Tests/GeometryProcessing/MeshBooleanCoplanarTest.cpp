@@ -310,6 +310,12 @@ TEST(MeshBooleanCoplanar, VolumesAgreeWithTheIdentitiesAndWithCGAL)
 		const double Ours[] = {U, I, D};
 		for (int Op = 0; Op < 3; ++Op)
 		{
+			// CGAL's own boolean cannot build the sliver difference either (and in a debug build it
+			// does not come back from trying).
+			if (Case.bRoundingApart && Op == 2)
+			{
+				continue;
+			}
 			FSurfaceMesh MeshA = PlacedSurfaceMesh(Case.A, Case.TransformA), MeshB = PlacedSurfaceMesh(Case.B, Case.TransformB), Out;
 			const bool bPeerOk = Op == 0 ? PMP::corefine_and_compute_union(MeshA, MeshB, Out)
 				: Op == 1				 ? PMP::corefine_and_compute_intersection(MeshA, MeshB, Out)
