@@ -18,6 +18,7 @@
 #include "BenchPairTimer.h"
 #include "GeometryTypes.h"
 #include "KorvikBPLibrary.h"
+#include "KorvikMeshChecks.h"
 #include "KorvikTestShapes.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -79,7 +80,7 @@ double SurfaceMeshVolume(const FSurfaceMesh& Mesh)
 
 // A closed mesh against a copy of itself turned 25 degrees and moved, union, intersection and
 // difference, against CGAL's corefinement called directly on the same placed meshes. Both sides
-// must give the same triangle count and volume before a ratio is reported.
+// must give the same triangle count and volume, both closed, before a ratio is reported.
 enum EBooleanShape
 {
 	NoisySphereShape,
@@ -117,9 +118,10 @@ void BM_MeshBoolean_vs_CGAL(benchmark::State& State)
 		State.SetIterationTime(BenchTiming::Seconds(Start, Middle));
 		const double OurVolume = KorvikTestShapes::SignedVolume(Result), PeerVolume = SurfaceMeshVolume(Out);
 		if (!bPeerOk || Result.Tris.Num() / 3 != static_cast<int32>(Out.number_of_faces()) ||
-			std::abs(OurVolume - PeerVolume) > 1e-6 * std::max(1.0, std::abs(PeerVolume)))
+			std::abs(OurVolume - PeerVolume) > 1e-6 * std::max(1.0, std::abs(PeerVolume)) || !KorvikMeshChecks::IsClosedByPosition(Result) ||
+			!CGAL::is_closed(Out))
 		{
-			State.SkipWithError("the boolean and CGAL disagree (triangle count or volume)");
+			State.SkipWithError("the boolean and CGAL disagree (triangle count, volume or closedness)");
 			break;
 		}
 	}

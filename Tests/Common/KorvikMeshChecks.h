@@ -2,6 +2,8 @@
 // Checks of whole records that need no test framework, so that the fuzz targets and the benchmarks
 // can use them as well as the tests.
 #include "KorvikTypes.h"
+#include <array>
+#include <map>
 
 namespace KorvikMeshChecks
 {
@@ -36,5 +38,30 @@ inline bool IsWellFormed(const FMeshData& Mesh)
 		}
 	}
 	return true;
+}
+
+// Every directed edge, taken by the positions of its ends, is matched by the reverse edge of
+// another triangle: the soup closes up by position, as a welded closed mesh would.
+inline bool IsClosedByPosition(const FMeshData& Mesh)
+{
+	std::map<std::array<float, 6>, int> Balance;
+	for (int32 T = 0; T + 2 < Mesh.Tris.Num(); T += 3)
+	{
+		for (int32 K = 0; K < 3; ++K)
+		{
+			const FVector& A = Mesh.Verts[Mesh.Tris[T + K]];
+			const FVector& B = Mesh.Verts[Mesh.Tris[T + (K + 1) % 3]];
+			++Balance[{A.X, A.Y, A.Z, B.X, B.Y, B.Z}];
+			--Balance[{B.X, B.Y, B.Z, A.X, A.Y, A.Z}];
+		}
+	}
+	for (const auto& [Edge, Count] : Balance)
+	{
+		if (Count != 0)
+		{
+			return false;
+		}
+	}
+	return !Mesh.Tris.IsEmpty();
 }
 } // namespace KorvikMeshChecks

@@ -2,6 +2,7 @@
 #include "KorvikDynamicMesh.h"
 #include "EditingTestMeshes.h"
 #include "KorvikBPLibrary.h"
+#include "KorvikMeshChecks.h"
 #include "KorvikTestHelpers.h"
 #include "TempFolder.h"
 #include <array>
@@ -10,6 +11,7 @@
 #include <string>
 
 using namespace EditingTest;
+using KorvikMeshChecks::IsClosedByPosition;
 
 namespace
 {
@@ -47,31 +49,6 @@ bool IsSoup(const FMeshData& Mesh)
 
 const FTransform Identity;
 const FTransform Moved(FQuat::Identity, FVector(0.5f, 0.5f, 0.5f));
-
-// Every directed edge, taken by the positions of its ends, is matched by the reverse edge of
-// another triangle: the soup closes up by position, as a welded closed mesh would.
-bool IsClosedByPosition(const FMeshData& Mesh)
-{
-	std::map<std::array<float, 6>, int> Balance;
-	for (int32 T = 0; T + 2 < Mesh.Tris.Num(); T += 3)
-	{
-		for (int32 K = 0; K < 3; ++K)
-		{
-			const FVector& A = Mesh.Verts[Mesh.Tris[T + K]];
-			const FVector& B = Mesh.Verts[Mesh.Tris[T + (K + 1) % 3]];
-			++Balance[{A.X, A.Y, A.Z, B.X, B.Y, B.Z}];
-			--Balance[{B.X, B.Y, B.Z, A.X, A.Y, A.Z}];
-		}
-	}
-	for (const auto& [Edge, Count] : Balance)
-	{
-		if (Count != 0)
-		{
-			return false;
-		}
-	}
-	return !Mesh.Tris.IsEmpty();
-}
 
 bool HasCollapsedTriangle(const FMeshData& Mesh)
 {
@@ -510,5 +487,114 @@ TEST(ConvexHull, BadInputGivesEmptyOrSoundHull)
 				EXPECT_EQ(C, FLinearColor(0.f, 0.f, 0.f, 0.f));
 			}
 		}
+	}
+}
+
+namespace
+{
+// A prism 100 long along X over a hexagon in (Y, Z): six corners at each end, each side two
+// triangles, each cap a fan of six from its centroid; 14 vertices, every face outward.
+FMeshData HexagonalPrism()
+{
+	const float Corners[6][2] = {{0.f, 0.f}, {30.f, -5.f}, {55.f, 10.f}, {60.f, 40.f}, {35.f, 60.f}, {5.f, 45.f}};
+	FMeshData Mesh;
+	for (const float X : {0.f, 100.f})
+	{
+		for (const auto& C : Corners)
+		{
+			Mesh.Verts.Add(FVector(X, C[0], C[1]));
+		}
+	}
+	Mesh.Verts.Add(FVector(0.f, 185.f / 6.f, 150.f / 6.f));
+	Mesh.Verts.Add(FVector(100.f, 185.f / 6.f, 150.f / 6.f));
+	const FVector Inside(50.f, 185.f / 6.f, 150.f / 6.f);
+	const auto Add = [&Mesh, &Inside](int32 A, int32 B, int32 C) {
+		const FVector PA = Mesh.Verts[A], PB = Mesh.Verts[B], PC = Mesh.Verts[C];
+		const FVector Normal = FVector::CrossProduct(PB - PA, PC - PA);
+		const bool bOutward = FVector::DotProduct(Normal, (PA + PB + PC) / 3.f - Inside) > 0.f;
+		Mesh.Tris.Append(bOutward ? TArray<int32>{A, B, C} : TArray<int32>{A, C, B});
+	};
+	for (int32 i = 0; i < 6; ++i)
+	{
+		const int32 j = (i + 1) % 6;
+		Add(i, j, 6 + j);
+		Add(i, 6 + j, 6 + i);
+		Add(12, i, j);
+		Add(13, 6 + i, 6 + j);
+	}
+	return Mesh;
+}
+} // namespace
+
+// Faces of the two meshes in one plane: identical inputs under one transform, and copies moved
+// within their face planes. Every result is closed by position, has the exact volume and logs
+// nothing.
+TEST(MeshBoolean, FacesInOnePlaneAreKeptOnceOrNotAtAll)
+{
+	struct FCase
+	{
+		const char* Name;
+		FMeshData Mesh;
+		FTransform TransformA, TransformB;
+		double Union, Intersection, Difference;
+	};
+	const FMeshData UnitCube = Cube(FVector(0.f, 0.f, 0.f), 1.f);
+	const FMeshData Prism = HexagonalPrism();
+	const FCase Cases[] = {
+		{"cube, both yawed 30", UnitCube, FTransform(FRotator(0.f, 30.f, 0.f), FVector(0.f, 0.f, 0.f)),
+			FTransform(FRotator(0.f, 30.f, 0.f), FVector(0.f, 0.f, 0.f)), 1.0, 1.0, 0.0},
+		{"cube, both pitched 30", UnitCube, FTransform(FRotator(30.f, 0.f, 0.f), FVector(0.f, 0.f, 0.f)),
+			FTransform(FRotator(30.f, 0.f, 0.f), FVector(0.f, 0.f, 0.f)), 1.0, 1.0, 0.0},
+		{"cube, both turned about every axis", UnitCube, FTransform(FRotator(17.f, 41.f, -73.f), FVector(3.f, 2.f, 1.f)),
+			FTransform(FRotator(17.f, 41.f, -73.f), FVector(3.f, 2.f, 1.f)), 1.0, 1.0, 0.0},
+		{"hexagonal prism with itself", Prism, Identity, Identity, 282500.0, 282500.0, 0.0},
+		{"hexagonal prism moved along its axis", Prism, Identity, FTransform(FVector(20.f, 0.f, 0.f)), 339000.0, 226000.0, 56500.0},
+		{"hexagonal prism moved off its planes", Prism, Identity, FTransform(FVector(20.f, 0.5f, 0.3f)), -1, -1, -1},
+	};
+	for (const FCase& Case : Cases)
+	{
+		const double Whole = SignedVolume(Case.Mesh);
+		double Volumes[3] = {};
+		const BooleanType Types[3] = {BooleanType::E_Union, BooleanType::E_Intersection, BooleanType::E_Difference};
+		for (int32 Op = 0; Op < 3; ++Op)
+		{
+			FMeshData A = Case.Mesh, B = Case.Mesh;
+			FLogCapture Log;
+			const FMeshData Result = UKorvikBPLibrary::MeshBoolean(A, Case.TransformA, B, Case.TransformB, Types[Op], 0.f, 0.f);
+			Volumes[Op] = SignedVolume(Result);
+			EXPECT_TRUE(Log.Lines.empty()) << Case.Name << " " << Op << ": " << (Log.Lines.empty() ? "" : Log.Lines[0]);
+			EXPECT_TRUE(Result.Tris.IsEmpty() || IsClosedByPosition(Result)) << Case.Name << " " << Op;
+			EXPECT_FALSE(HasCollapsedTriangle(Result)) << Case.Name << " " << Op;
+		}
+		const double Expected[3] = {Case.Union, Case.Intersection, Case.Difference};
+		for (int32 Op = 0; Op < 3; ++Op)
+		{
+			if (Expected[Op] >= 0)
+			{
+				EXPECT_NEAR(Volumes[Op], Expected[Op], 1e-5 * Whole) << Case.Name << " " << Op;
+			}
+		}
+		// The identities hold for every placement.
+		EXPECT_NEAR(Volumes[0] + Volumes[1], 2 * Whole, 1e-5 * Whole) << Case.Name;
+		EXPECT_NEAR(Volumes[2], Whole - Volumes[1], 1e-5 * Whole) << Case.Name;
+	}
+}
+
+// Where the exact result of two closed solids cannot be held closed, the boolean says why rather
+// than hand back an open mesh silently.
+TEST(MeshBoolean, AnOpenResultOfClosedSolidsIsReported)
+{
+	// The same cube placed twice by turns that round each corner its own way: its faces lie a
+	// rounding apart, and the difference is slivers of no volume.
+	const FQuat Turn = FQuat(FRotator(0.f, 30.f, 0.f));
+	const FTransform First(Turn, FVector(0.f, 0.f, 0.f));
+	const FTransform Second(Turn, Turn.RotateVector(FVector(0.5f, 0.f, 0.f)));
+	for (BooleanType Type : {BooleanType::E_Union, BooleanType::E_Intersection, BooleanType::E_Difference})
+	{
+		FMeshData A = Cube(FVector(0.f, 0.f, 0.f), 1.f), B = A;
+		FLogCapture Log;
+		const FMeshData Result = UKorvikBPLibrary::MeshBoolean(A, First, B, Second, Type, 0.f, 0.f);
+		EXPECT_TRUE(IsClosedByPosition(Result) || Log.Contains("MeshBoolean")) << static_cast<int>(Type);
+		EXPECT_EQ(Log.Lines.empty(), IsClosedByPosition(Result)) << static_cast<int>(Type);
 	}
 }

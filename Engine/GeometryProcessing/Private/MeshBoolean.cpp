@@ -7,6 +7,7 @@
 #include <CGAL/AABB_face_graph_triangle_primitive.h>
 #include <CGAL/AABB_traits.h>
 #include <CGAL/AABB_tree.h>
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/connected_components.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
@@ -22,6 +23,7 @@
 #include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/Edge_length_stop_predicate.h>
 #include <CGAL/Surface_mesh_simplification/Policies/Edge_collapse/Midpoint_placement.h>
 #include <CGAL/Surface_mesh_simplification/edge_collapse.h>
+#include <boost/iterator/function_output_iterator.hpp>
 
 #include <algorithm>
 #include <array>
@@ -30,13 +32,16 @@
 #include <cstdint>
 #include <cstring>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #if defined(CGAL_LINKED_WITH_TBB)
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #endif
 
 namespace Geometry
@@ -54,6 +59,11 @@ using FSurfaceMesh = CGAL::Surface_mesh<FPoint>;
 using FVertexIndex = FSurfaceMesh::Vertex_index;
 using FFaceIndex = FSurfaceMesh::Face_index;
 using FEdgeIndex = FSurfaceMesh::Edge_index;
+using FHalfedgeIndex = FSurfaceMesh::Halfedge_index;
+// The points where the two surfaces cross, exactly: the cut stores them rounded, and two surfaces
+// a rounding apart can only be told apart at the exact points.
+using FExactKernel = CGAL::Exact_predicates_exact_constructions_kernel;
+using FExactPoint = FExactKernel::Point_3;
 
 // One input mesh placed in the common space, compacted, with its per-vertex values.
 struct FWorkMesh
@@ -214,7 +224,28 @@ struct FCutMesh
 	FSurfaceMesh::Property_map<FFaceIndex, int> Origin; // triangle of the work mesh
 	bool bUsable = false; // manifold, no degenerate faces, no self-intersections
 	bool bClosed = false;
+	bool bReversed = false; // faces turned against their work triangles (an inside-out input)
+	// After a cut: the crossing point that each new vertex stands for, in the table both meshes share.
+	std::vector<int> NodeOfVertex;
+	const std::vector<std::optional<FExactPoint>>* Nodes = nullptr;
 };
+
+FExactPoint ToExact(const FPoint& P) { return FExactPoint(P.x(), P.y(), P.z()); }
+
+// A vertex of a cut mesh at its exact position: the input's own, or the crossing it was made for.
+FExactPoint ExactPointOf(const FCutMesh& Cut, FVertexIndex V)
+{
+	const std::size_t Index = static_cast<std::size_t>(V);
+	if (Cut.Nodes && Index < Cut.NodeOfVertex.size() && Cut.NodeOfVertex[Index] >= 0)
+	{
+		const std::size_t Node = static_cast<std::size_t>(Cut.NodeOfVertex[Index]);
+		if (Node < Cut.Nodes->size() && (*Cut.Nodes)[Node])
+		{
+			return *(*Cut.Nodes)[Node];
+		}
+	}
+	return ToExact(Cut.Mesh.point(V));
+}
 
 // Runs Body(0) ... Body(Count - 1), on several cores when there are many; each call must touch
 // only its own output.
@@ -247,6 +278,19 @@ bool HasNonManifoldVertex(const FSurfaceMesh& Mesh)
 	return !Umbrellas.empty();
 }
 
+// The parallel search splits the work into many box sets that each sort and scan again: with one
+// core to run on it costs two to three times the sequential search, which finds the same answer.
+bool DoesSelfIntersect(const FSurfaceMesh& Mesh)
+{
+#if defined(CGAL_LINKED_WITH_TBB)
+	if (tbb::this_task_arena::max_concurrency() > 1)
+	{
+		return PMP::does_self_intersect<CGAL::Parallel_tag>(Mesh);
+	}
+#endif
+	return PMP::does_self_intersect<CGAL::Sequential_tag>(Mesh);
+}
+
 // Builds the cut mesh on the merged vertices and checks what the cut needs: a manifold surface
 // without degenerate faces or self-intersections. Returns why it cannot be cut, or nullptr.
 const char* BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
@@ -255,6 +299,9 @@ const char* BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
 	Out.Origin = Out.Mesh.add_property_map<FFaceIndex, int>("f:origin", -1).first;
 	Out.bUsable = false;
 	Out.bClosed = false;
+	Out.bReversed = false;
+	Out.NodeOfVertex.clear();
+	Out.Nodes = nullptr;
 	if (!Work.bFinite)
 	{
 		return "it has coordinates that are not finite";
@@ -309,7 +356,7 @@ const char* BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
 			return "it has zero-area triangles that could not be removed";
 		}
 	}
-	if (PMP::does_self_intersect<CGAL::Parallel_if_available_tag>(Out.Mesh))
+	if (DoesSelfIntersect(Out.Mesh))
 	{
 		return "it intersects itself";
 	}
@@ -319,6 +366,7 @@ const char* BuildCutMesh(const FWorkMesh& Work, FCutMesh& Out)
 	if (Out.bClosed && !PMP::is_outward_oriented(Out.Mesh))
 	{
 		PMP::reverse_face_orientations(Out.Mesh);
+		Out.bReversed = true;
 	}
 	Out.bUsable = true;
 	return nullptr;
@@ -357,9 +405,65 @@ struct FOriginVisitor : public PMP::Corefinement::Default_visitor<FSurfaceMesh>
 	FCutMesh* Second = nullptr;
 	std::shared_ptr<int> PendingOrigin = std::make_shared<int>(-1);
 
-	FSurfaceMesh::Property_map<FFaceIndex, int>& OriginOf(FSurfaceMesh& Mesh) const { return &Mesh == &First->Mesh ? First->Origin : Second->Origin; }
-	void before_subface_creations(FFaceIndex OldFace, FSurfaceMesh& Mesh) { *PendingOrigin = OriginOf(Mesh)[OldFace]; }
-	void after_subface_created(FFaceIndex NewFace, FSurfaceMesh& Mesh) { OriginOf(Mesh)[NewFace] = *PendingOrigin; }
+	std::vector<std::optional<FExactPoint>>* Nodes = nullptr;
+
+	FCutMesh& CutOf(const FSurfaceMesh& Mesh) const { return &Mesh == &First->Mesh ? *First : *Second; }
+	void before_subface_creations(FFaceIndex OldFace, FSurfaceMesh& Mesh) { *PendingOrigin = CutOf(Mesh).Origin[OldFace]; }
+	void after_subface_created(FFaceIndex NewFace, FSurfaceMesh& Mesh) { CutOf(Mesh).Origin[NewFace] = *PendingOrigin; }
+
+	// Every crossing is found on the uncut input before either mesh changes: an edge of one mesh
+	// (H1) through a vertex, an edge or the face of the other (at H2), or an end of H1 lying on it.
+	void intersection_point_detected(std::size_t Node, int Type, FHalfedgeIndex H1, FHalfedgeIndex H2, const FSurfaceMesh& Mesh1, const FSurfaceMesh& Mesh2,
+		bool bTargetOnOther, bool bSourceOnOther)
+	{
+		if (Nodes->size() <= Node)
+		{
+			Nodes->resize(Node + 1);
+		}
+		const FExactPoint Source = ToExact(Mesh1.point(Mesh1.source(H1))), Target = ToExact(Mesh1.point(Mesh1.target(H1)));
+		std::optional<FExactPoint>& Point = (*Nodes)[Node];
+		if (bTargetOnOther || bSourceOnOther)
+		{
+			Point = bTargetOnOther ? Target : Source;
+			return;
+		}
+		const FExactKernel::Line_3 Edge(Source, Target);
+		const auto Take = [&Point](const auto& Crossing) {
+			if (Crossing)
+			{
+				if (const FExactPoint* P = boost::get<FExactPoint>(&*Crossing))
+				{
+					Point = *P;
+				}
+			}
+		};
+		switch (Type)
+		{
+		case PMP::Corefinement::ON_VERTEX:
+			Point = ToExact(Mesh2.point(Mesh2.target(H2)));
+			break;
+		case PMP::Corefinement::ON_EDGE:
+			Take(CGAL::intersection(Edge, FExactKernel::Line_3(ToExact(Mesh2.point(Mesh2.source(H2))), ToExact(Mesh2.point(Mesh2.target(H2))))));
+			break;
+		case PMP::Corefinement::ON_FACE:
+			Take(CGAL::intersection(Edge,
+				FExactKernel::Plane_3(
+					ToExact(Mesh2.point(Mesh2.source(H2))), ToExact(Mesh2.point(Mesh2.target(H2))), ToExact(Mesh2.point(Mesh2.target(Mesh2.next(H2)))))));
+			break;
+		default:
+			break;
+		}
+	}
+	void new_vertex_added(std::size_t Node, FVertexIndex V, const FSurfaceMesh& Mesh)
+	{
+		std::vector<int>& NodeOfVertex = CutOf(Mesh).NodeOfVertex;
+		const std::size_t Index = static_cast<std::size_t>(V);
+		if (NodeOfVertex.size() <= Index)
+		{
+			NodeOfVertex.resize(std::max(Index + 1, NodeOfVertex.size() * 2), -1);
+		}
+		NodeOfVertex[Index] = static_cast<int>(Node);
+	}
 };
 
 enum class ESide
@@ -370,22 +474,28 @@ enum class ESide
 	OnOppositeOrientation, // on the other surface, facing the other way
 };
 
+using FFaceTree = CGAL::AABB_tree<CGAL::AABB_traits<FKernel, CGAL::AABB_face_graph_triangle_primitive<FSurfaceMesh>>>;
+
+// A triangle by its three corners, in the order that gives its facing.
+using FCorners = std::array<FPoint, 3>;
+
 // Which side of one mesh a point lies on: exactly for a usable closed mesh, by the winding
 // number against the threshold otherwise. Classify may be called from several threads at once.
 class FSideTest
 {
 public:
 	// The side of a point does not change when the mesh is cut, so the test works on the mesh as
-	// it is now, and builds its search tree in the background while the cut runs.
+	// it is now, and builds its search tree in the background while the cut runs. One tree of its
+	// faces serves the side test, the search for coplanar faces and the nearest face.
 	FSideTest(const FWorkMesh& Work, const FCutMesh& Cut, double InThreshold) : Threshold(InThreshold)
 	{
 		if (Cut.bUsable && Cut.bClosed)
 		{
 			Uncut = Cut.Mesh;
-			CutMesh = &Uncut;
 			Building = std::async(std::launch::async, [this] {
-				Side = std::make_unique<CGAL::Side_of_triangle_mesh<FSurfaceMesh, FKernel>>(Uncut);
-				(void)(*Side)(Uncut.point(*Uncut.vertices().begin())); // the first query builds the tree
+				Tree = std::make_unique<FFaceTree>(faces(Uncut).first, faces(Uncut).second, Uncut);
+				Tree->build();
+				Side = std::make_unique<CGAL::Side_of_triangle_mesh<FSurfaceMesh, FKernel>>(*Tree);
 			});
 		}
 		else
@@ -426,28 +536,192 @@ public:
 		return Winding.WindingNumber(P) > Threshold ? ESide::Inside : ESide::Outside;
 	}
 
+	// The side of a face of the other mesh after the cut, at its centroid. The cut leaves every face
+	// either on this surface or off it, but it rounds the corners it makes: a rounded centroid can
+	// lie a hair off the plane its face is on, or on the wrong side of a surface a rounding away.
+	// So wherever this surface comes that near, the side is decided at the exact centroid of the
+	// face's exact corners. Origin is the input triangle the face was cut from, turned as the face.
+	ESide ClassifyCutFace(const std::array<FExactPoint, 3>& Face, const FCorners* Origin, const FVector3d& Normal)
+	{
+		const FExactPoint Centre = CGAL::centroid(Face[0], Face[1], Face[2]);
+		const FPoint Rounded(CGAL::to_double(Centre.x()), CGAL::to_double(Centre.y()), CGAL::to_double(Centre.z()));
+		if (!Tree)
+		{
+			return Classify(ToVector(Rounded), Normal);
+		}
+		// A box around the rounded centroid that surely holds the exact one.
+		double Reach = 0;
+		for (int K = 0; K < 3; ++K)
+		{
+			Reach = std::max(Reach, std::abs(Rounded[K]));
+		}
+		Reach = Reach * 1e-12 + std::numeric_limits<double>::min();
+		const CGAL::Bbox_3 Box(Rounded.x() - Reach, Rounded.y() - Reach, Rounded.z() - Reach, Rounded.x() + Reach, Rounded.y() + Reach, Rounded.z() + Reach);
+		thread_local std::vector<FFaceIndex> Near;
+		Near.clear();
+		Tree->all_intersected_primitives(Box, std::back_inserter(Near));
+		if (Near.empty())
+		{
+			return Classify(ToVector(Rounded), Normal);
+		}
+		if (Origin)
+		{
+			if (const std::optional<ESide> OnSurface = SideOnSurface(Centre, *Origin, Near))
+			{
+				return *OnSurface;
+			}
+		}
+		if (const std::optional<ESide> Crossed = SideByCrossings(Centre, Box, Near))
+		{
+			return *Crossed;
+		}
+		bUncertain = true;
+		return Classify(ToVector(Rounded), Normal);
+	}
+
+	// Whether some face could not be classified exactly.
+	bool WasUncertain() const { return bUncertain; }
+
 private:
+	FCorners CornersOf(FFaceIndex F) const
+	{
+		const auto H = Uncut.halfedge(F);
+		return {Uncut.point(Uncut.source(H)), Uncut.point(Uncut.target(H)), Uncut.point(Uncut.target(Uncut.next(H)))};
+	}
+
+	// Seen along the dominant axis of a triangle's normal: dropping a coordinate keeps every turn
+	// within its plane exact.
+	static int DominantAxis(const FCorners& T)
+	{
+		const FKernel::Vector_3 Normal = CGAL::cross_product(T[1] - T[0], T[2] - T[0]);
+		int Axis = 0;
+		for (int K = 1; K < 3; ++K)
+		{
+			if (std::abs(Normal[K]) > std::abs(Normal[Axis]))
+			{
+				Axis = K;
+			}
+		}
+		return Axis;
+	}
+	template <typename FAnyPoint>
+	static FExactKernel::Point_2 Flat(const FAnyPoint& P, int Axis)
+	{
+		return FExactKernel::Point_2(P[(Axis + 1) % 3], P[(Axis + 2) % 3]);
+	}
+
+	// Whether a point in the plane of T lies in T, edges and corners included.
+	static bool InPlaneOf(const FCorners& T, const FExactPoint& P)
+	{
+		const int Axis = DominantAxis(T);
+		const FExactKernel::Orientation_2 Turn = FExactKernel().orientation_2_object();
+		const FExactKernel::Point_2 A = Flat(ToExact(T[0]), Axis), B = Flat(ToExact(T[1]), Axis), C = Flat(ToExact(T[2]), Axis), Q = Flat(P, Axis);
+		const CGAL::Orientation Own = Turn(A, B, C);
+		return Own != CGAL::COLLINEAR && Turn(A, B, Q) != -Own && Turn(B, C, Q) != -Own && Turn(C, A, Q) != -Own;
+	}
+
+	// The centroid lies on a triangle of this mesh that is coplanar with the face's source
+	// triangle: the face is on this surface, facing as the two triangles turn.
+	std::optional<ESide> SideOnSurface(const FExactPoint& Centre, const FCorners& Origin, const std::vector<FFaceIndex>& Near) const
+	{
+		const FKernel::Orientation_3 Turn3 = FKernel().orientation_3_object();
+		const FExactKernel::Orientation_3 ExactTurn3 = FExactKernel().orientation_3_object();
+		for (FFaceIndex F : Near)
+		{
+			const FCorners T = CornersOf(F);
+			if (ExactTurn3(ToExact(T[0]), ToExact(T[1]), ToExact(T[2]), Centre) != CGAL::COPLANAR || !InPlaneOf(T, Centre))
+			{
+				continue;
+			}
+			if (Turn3(T[0], T[1], T[2], Origin[0]) != CGAL::COPLANAR || Turn3(T[0], T[1], T[2], Origin[1]) != CGAL::COPLANAR ||
+				Turn3(T[0], T[1], T[2], Origin[2]) != CGAL::COPLANAR)
+			{
+				continue; // it only touches T
+			}
+			const int Axis = DominantAxis(T);
+			const FExactKernel::Orientation_2 Turn2 = FExactKernel().orientation_2_object();
+			const CGAL::Orientation Own = Turn2(Flat(ToExact(T[0]), Axis), Flat(ToExact(T[1]), Axis), Flat(ToExact(T[2]), Axis));
+			const CGAL::Orientation Theirs = Turn2(Flat(ToExact(Origin[0]), Axis), Flat(ToExact(Origin[1]), Axis), Flat(ToExact(Origin[2]), Axis));
+			if (Own == CGAL::COLLINEAR || Theirs == CGAL::COLLINEAR)
+			{
+				continue;
+			}
+			return Own == Theirs ? ESide::OnSameOrientation : ESide::OnOppositeOrientation;
+		}
+		return std::nullopt;
+	}
+
+	// The centroid's side from a corner of the box around it whose side is known: every triangle
+	// the segment between them could cross is among those that reach into the box, and each one
+	// crossed (cleanly, through its inside) turns the side over. A corner whose segment grazes a
+	// triangle is passed over for the next.
+	std::optional<ESide> SideByCrossings(const FExactPoint& Centre, const CGAL::Bbox_3& Box, const std::vector<FFaceIndex>& Near) const
+	{
+		const FExactKernel::Orientation_3 Turn3 = FExactKernel().orientation_3_object();
+		for (int Corner = 0; Corner < 8; ++Corner)
+		{
+			const FPoint Far(Corner & 1 ? Box.xmax() : Box.xmin(), Corner & 2 ? Box.ymax() : Box.ymin(), Corner & 4 ? Box.zmax() : Box.zmin());
+			const CGAL::Bounded_side FarSide = (*Side)(Far);
+			if (FarSide == CGAL::ON_BOUNDARY)
+			{
+				continue;
+			}
+			const FExactPoint Q = ToExact(Far);
+			bool bCrossed = false, bGrazed = false;
+			for (FFaceIndex F : Near)
+			{
+				const FCorners T = CornersOf(F);
+				const FExactPoint A = ToExact(T[0]), B = ToExact(T[1]), C = ToExact(T[2]);
+				const CGAL::Orientation AtCentre = Turn3(A, B, C, Centre), AtFar = Turn3(A, B, C, Q);
+				if (AtFar == CGAL::COPLANAR || (AtCentre == CGAL::COPLANAR && InPlaneOf(T, Centre)))
+				{
+					bGrazed = true;
+					break;
+				}
+				if (AtCentre == CGAL::COPLANAR || AtCentre == AtFar)
+				{
+					continue;
+				}
+				const CGAL::Orientation Edge1 = Turn3(Centre, Q, A, B), Edge2 = Turn3(Centre, Q, B, C), Edge3 = Turn3(Centre, Q, C, A);
+				if (Edge1 == CGAL::COPLANAR || Edge2 == CGAL::COPLANAR || Edge3 == CGAL::COPLANAR)
+				{
+					if ((Edge1 == CGAL::COPLANAR || Edge2 == CGAL::COPLANAR || Edge1 == Edge2) &&
+						(Edge2 == CGAL::COPLANAR || Edge3 == CGAL::COPLANAR || Edge2 == Edge3) &&
+						(Edge1 == CGAL::COPLANAR || Edge3 == CGAL::COPLANAR || Edge1 == Edge3))
+					{
+						bGrazed = true; // through an edge or a corner
+						break;
+					}
+					continue;
+				}
+				if (Edge1 == Edge2 && Edge2 == Edge3)
+				{
+					bCrossed = !bCrossed;
+				}
+			}
+			if (!bGrazed)
+			{
+				const bool bInside = (FarSide == CGAL::ON_BOUNDED_SIDE) != bCrossed;
+				return bInside ? ESide::Inside : ESide::Outside;
+			}
+		}
+		return std::nullopt;
+	}
+
 	ESide OnSurfaceSide(const FVector3d& P, const FVector3d& Normal)
 	{
-		using FPrimitive = CGAL::AABB_face_graph_triangle_primitive<FSurfaceMesh>;
-		using FTree = CGAL::AABB_tree<CGAL::AABB_traits<FKernel, FPrimitive>>;
-		std::call_once(TreeBuilt, [this] {
-			Tree = std::make_unique<FTree>(faces(*CutMesh).first, faces(*CutMesh).second, *CutMesh);
-			Tree->accelerate_distance_queries();
-		});
 		const auto Closest = Tree->closest_point_and_primitive(ToPoint(P));
-		const FVector3d OtherNormal = ToVector(CGAL::ORIGIN + PMP::compute_face_normal(Closest.second, *CutMesh));
+		const FVector3d OtherNormal = ToVector(CGAL::ORIGIN + PMP::compute_face_normal(Closest.second, Uncut));
 		return OtherNormal.Dot(Normal) >= 0 ? ESide::OnSameOrientation : ESide::OnOppositeOrientation;
 	}
 
 	double Threshold;
 	FSurfaceMesh Uncut;
-	FSurfaceMesh* CutMesh = nullptr;
 	std::future<void> Building;
+	std::unique_ptr<FFaceTree> Tree;
 	std::unique_ptr<CGAL::Side_of_triangle_mesh<FSurfaceMesh, FKernel>> Side;
-	std::unique_ptr<CGAL::AABB_tree<CGAL::AABB_traits<FKernel, CGAL::AABB_face_graph_triangle_primitive<FSurfaceMesh>>>> Tree;
-	std::once_flag TreeBuilt;
 	FFastWindingTree Winding;
+	std::atomic<bool> bUncertain = false;
 };
 
 // A triangle of the answer: three positions, the work mesh and triangle it came from.
@@ -551,8 +825,8 @@ void AddPiece(
 
 // Pieces of a cut mesh: faces grouped into patches bounded by the intersection curves, one
 // classification per patch at its largest face.
-void CollectCutPieces(FCutMesh& Cut, FSurfaceMesh::Property_map<FEdgeIndex, bool>& Constrained, FSurfaceMesh::Property_map<FFaceIndex, std::size_t>& PatchOf,
-	int Source, const FKeepRule& Rule, FSideTest& Other, std::vector<FPiece>& Pieces)
+void CollectCutPieces(FCutMesh& Cut, const FWorkMesh& Work, FSurfaceMesh::Property_map<FEdgeIndex, bool>& Constrained,
+	FSurfaceMesh::Property_map<FFaceIndex, std::size_t>& PatchOf, int Source, const FKeepRule& Rule, FSideTest& Other, std::vector<FPiece>& Pieces)
 {
 	const std::size_t NumPatches = PMP::connected_components(Cut.Mesh, PatchOf, PMP::parameters::edge_is_constrained_map(Constrained));
 	std::vector<double> BestArea(NumPatches, -1.0);
@@ -573,10 +847,21 @@ void CollectCutPieces(FCutMesh& Cut, FSurfaceMesh::Property_map<FEdgeIndex, bool
 			return;
 		}
 		const auto H = Cut.Mesh.halfedge(BestFace[Patch]);
-		const FVector3d A = ToVector(Cut.Mesh.point(Cut.Mesh.source(H)));
-		const FVector3d B = ToVector(Cut.Mesh.point(Cut.Mesh.target(H)));
-		const FVector3d C = ToVector(Cut.Mesh.point(Cut.Mesh.target(Cut.Mesh.next(H))));
-		PatchSide[Patch] = Other.Classify((A + B + C) * (1.0 / 3.0), (B - A).Cross(C - A));
+		const FVertexIndex Corners[3] = {Cut.Mesh.source(H), Cut.Mesh.target(H), Cut.Mesh.target(Cut.Mesh.next(H))};
+		const std::array<FExactPoint, 3> Face = {ExactPointOf(Cut, Corners[0]), ExactPointOf(Cut, Corners[1]), ExactPointOf(Cut, Corners[2])};
+		const FVector3d A = ToVector(Cut.Mesh.point(Corners[0])), B = ToVector(Cut.Mesh.point(Corners[1])), C = ToVector(Cut.Mesh.point(Corners[2]));
+		// The input triangle the face was cut from, at the merged corners the cut started from and
+		// turned as the cut mesh is.
+		const int Origin = Cut.Origin[BestFace[Patch]];
+		FCorners OriginCorners;
+		const bool bHasOrigin = Origin >= 0 && Origin < static_cast<int>(Work.Triangles.size());
+		if (bHasOrigin)
+		{
+			const FIndex3i& T = Work.Triangles[Origin];
+			const auto Corner = [&Work](int V) { return ToPoint(Work.Positions[Work.CutVertex[V]]); };
+			OriginCorners = {Corner(T.A), Corner(Cut.bReversed ? T.C : T.B), Corner(Cut.bReversed ? T.B : T.C)};
+		}
+		PatchSide[Patch] = Other.ClassifyCutFace(Face, bHasOrigin ? &OriginCorners : nullptr, (B - A).Cross(C - A));
 	});
 	for (FFaceIndex F : Cut.Mesh.faces())
 	{
@@ -770,6 +1055,20 @@ bool HasShortEdgeOrDegenerateFace(const FMergedMesh& Merged, double Tolerance)
 	return false;
 }
 
+// The signed volume a surface encloses (for an open one, the signed volume of the cones its
+// faces make with the origin): it shows how far an edit moved the surface.
+double EnclosedVolume(const FSurfaceMesh& Mesh)
+{
+	double Volume = 0;
+	for (FFaceIndex F : Mesh.faces())
+	{
+		const auto H = Mesh.halfedge(F);
+		const FVector3d A = ToVector(Mesh.point(Mesh.source(H))), B = ToVector(Mesh.point(Mesh.target(H))), C = ToVector(Mesh.point(Mesh.target(Mesh.next(H))));
+		Volume += A.Dot(B.Cross(C)) / 6.0;
+	}
+	return Volume;
+}
+
 void SnapCleanup(FMergedMesh& Merged, double Tolerance)
 {
 	if (!(Tolerance > 0) || Merged.Triangles.empty() || !HasShortEdgeOrDegenerateFace(Merged, Tolerance))
@@ -833,8 +1132,18 @@ void SnapCleanup(FMergedMesh& Merged, double Tolerance)
 	}
 	PMP::remove_degenerate_faces(Mesh);
 	// Caps flatter than 179.9 degrees are flipped away and edges below the tolerance collapsed;
-	// thin but honest slivers of the cut are kept.
+	// thin but honest slivers of the cut are kept. A flip across a crease moves the surface by far
+	// more than the tolerance when the cap is long (a cut a thousandth of a radian off a face makes
+	// such caps): then the flips are not made.
+	const FSurfaceMesh BeforeCaps = Mesh;
 	PMP::experimental::remove_almost_degenerate_faces(Mesh, std::cos(179.9 * 3.14159265358979323846 / 180.0), 1e30, Tolerance);
+	if (std::abs(EnclosedVolume(Mesh) - EnclosedVolume(BeforeCaps)) > Tolerance * PMP::area(BeforeCaps))
+	{
+		Mesh = BeforeCaps;
+		// The copy brought its own value and group arrays.
+		ValueOf = Mesh.property_map<FVertexIndex, int>("v:values").first;
+		GroupOf = Mesh.property_map<FFaceIndex, int>("f:group").first;
+	}
 	Mesh.collect_garbage();
 
 	FMergedMesh Clean;
@@ -933,7 +1242,7 @@ bool HaveSameFaces(const FSurfaceMesh& A, const FSurfaceMesh& B)
 // Cuts both meshes along their intersection curves, marking the curves as constrained edges.
 // Returns false (with the meshes rebuilt uncut and unusable) when the cut fails.
 bool CutAlongIntersection(FWorkMesh& WorkA, FWorkMesh& WorkB, FCutMesh& CutA, FCutMesh& CutB, FSurfaceMesh::Property_map<FEdgeIndex, bool>& ConstrainedA,
-	FSurfaceMesh::Property_map<FEdgeIndex, bool>& ConstrainedB, std::string& Problem)
+	FSurfaceMesh::Property_map<FEdgeIndex, bool>& ConstrainedB, std::vector<std::optional<FExactPoint>>& Nodes, std::string& Problem)
 {
 	if (HaveSameFaces(CutA.Mesh, CutB.Mesh))
 	{
@@ -948,9 +1257,11 @@ bool CutAlongIntersection(FWorkMesh& WorkA, FWorkMesh& WorkB, FCutMesh& CutA, FC
 		FOriginVisitor Visitor;
 		Visitor.First = &CutA;
 		Visitor.Second = &CutB;
+		Visitor.Nodes = &Nodes;
 		// Both meshes were checked for self-intersections when they were built.
 		PMP::corefine(CutA.Mesh, CutB.Mesh, PMP::parameters::edge_is_constrained_map(ConstrainedA).visitor(Visitor),
 			PMP::parameters::edge_is_constrained_map(ConstrainedB));
+		CutA.Nodes = CutB.Nodes = &Nodes;
 		return true;
 	}
 	catch (const std::exception& Error)
@@ -981,7 +1292,7 @@ std::vector<FPiece> KeptPieces(bool bCut, FCutMesh& Cut, const FWorkMesh& Work, 
 	Other.WaitUntilBuilt();
 	if (bCut)
 	{
-		CollectCutPieces(Cut, Constrained, PatchOf, Source, Rule, Other, Pieces);
+		CollectCutPieces(Cut, Work, Constrained, PatchOf, Source, Rule, Other, Pieces);
 	}
 	else
 	{
@@ -1055,7 +1366,8 @@ bool FMeshBoolean::Compute()
 		};
 		StartSideTests();
 		const bool bTryCut = CutA.bUsable && CutB.bUsable && !CutA.Mesh.is_empty() && !CutB.Mesh.is_empty();
-		const bool bCut = bTryCut && CutAlongIntersection(WorkA, WorkB, CutA, CutB, ConstrainedA, ConstrainedB, Problem);
+		std::vector<std::optional<FExactPoint>> CrossingPoints;
+		const bool bCut = bTryCut && CutAlongIntersection(WorkA, WorkB, CutA, CutB, ConstrainedA, ConstrainedB, CrossingPoints, Problem);
 		if (bTryCut && !bCut)
 		{
 			SideOfA.reset();
@@ -1070,6 +1382,10 @@ bool FMeshBoolean::Compute()
 		std::vector<FPiece> Pieces = KeptPieces(bCut, CutA, WorkA, ConstrainedA, PatchOfA, 0, RuleA, SideOfB.get());
 		const std::vector<FPiece> PiecesOfB = KeptOfB.get();
 		Pieces.insert(Pieces.end(), PiecesOfB.begin(), PiecesOfB.end());
+		if (Problem.empty() && ((SideOfA && SideOfA->WasUncertain()) || (SideOfB && SideOfB->WasUncertain())))
+		{
+			Problem = "the two surfaces touch where not every piece could be told to lie inside, outside or on the other; the result may be open";
+		}
 
 		// Join the pieces into the result.
 		const FWorkMesh* Works[2] = {&WorkA, &WorkB};
@@ -1080,6 +1396,13 @@ bool FMeshBoolean::Compute()
 		}
 		WriteResult(Merged, *Result);
 		Method = bCut ? EMethod::Corefined : EMethod::WholeTriangles;
+		// The exact result of two closed solids is closed, but a rounded one need not be: two faces
+		// a rounding apart bound slivers of no volume that meet other faces along one edge.
+		const bool bVolumeOp = Operation == EBooleanOp::Union || Operation == EBooleanOp::Intersect || Operation == EBooleanOp::Difference;
+		if (Problem.empty() && bCut && bVolumeOp && CutA.bClosed && CutB.bClosed && !Result->IsClosed())
+		{
+			Problem = "the exact result could not be held in rounded coordinates (faces of the two meshes lie a rounding apart); the result is open";
+		}
 		// Whole-triangle classification of a mesh that should have been cut is an
 		// approximation; report it so callers can tell.
 		return bCut || !bBothHaveTriangles || (CutA.bUsable && CutB.bUsable);
