@@ -3,7 +3,8 @@
 depth the texture loader reads, all of one known picture (Tests/Engine/ImageFileTests.cpp holds
 the same picture and checks the decoded pixels), and hostile files that must be refused at once.
 PNG, BMP and TGA are written byte by byte here; JPEG goes through cjpeg and jpegtran (Debian
-libjpeg-turbo-progs), which only this script needs. Run it from anywhere; it rewrites the files."""
+libjpeg-turbo-progs), and the CMYK files through a small libjpeg program this script compiles;
+only this script needs them. Run it from anywhere; it rewrites the files."""
 import os
 import struct
 import subprocess
@@ -244,7 +245,41 @@ def write_jpegs():
         for name, options, source in jobs:
             data = subprocess.run(["cjpeg", *options, source], check=True, capture_output=True).stdout
             write(name, data)
-        return data
+        # Adobe's inverted CMYK, stored as CMYK and as YCCK: C, M, Y carry red, green and blue and
+        # K is 255 (no black), but for the last quadrant, white times a K of 230.
+        cmyk = bytes(c for p in pixels for c in ((*p, 255) if p != QUADRANTS[3] else (255, 255, 255, 230)))
+        source = os.path.join(tmp, "cmyk.c")
+        with open(source, "w") as f:
+            f.write(CMYK_WRITER)
+        program = os.path.join(tmp, "cmyk")
+        subprocess.run(["cc", source, "-o", program, "-ljpeg"], check=True)
+        for name, space in (("jpeg_cmyk.jpg", "cmyk"), ("jpeg_ycck.jpg", "ycck")):
+            write(name, subprocess.run([program, space], input=cmyk, check=True, capture_output=True).stdout)
+
+
+CMYK_WRITER = r"""
+#include <stdio.h>
+#include <string.h>
+#include <jpeglib.h>
+int main(int argc, char** argv) {
+  unsigned char pixels[16 * 16 * 4];
+  if (fread(pixels, 1, sizeof pixels, stdin) != sizeof pixels) return 1;
+  struct jpeg_compress_struct c; struct jpeg_error_mgr e;
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, stdout);
+  c.image_width = 16; c.image_height = 16; c.input_components = 4; c.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&c);
+  jpeg_set_colorspace(&c, strcmp(argv[1], "ycck") == 0 ? JCS_YCCK : JCS_CMYK);
+  jpeg_set_quality(&c, 95, TRUE);
+  for (int i = 0; i < c.num_components; ++i) c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < 16) { JSAMPROW row = pixels + c.next_scanline * 64; jpeg_write_scanlines(&c, &row, 1); }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  return 0;
+}
+"""
 
 
 # ---- hostile files: each must give a warning and no texture, at once ----

@@ -156,6 +156,8 @@ TEST(ImageFiles, JpegFilesGiveTheirFlatQuadrants)
 		{"jpeg_colour_444.jpg", false},
 		{"jpeg_colour_progressive.jpg", false},
 		{"jpeg_colour_restarts.jpg", false},
+		{"jpeg_cmyk.jpg", false}, // Adobe's inverted CMYK: each channel times black
+		{"jpeg_ycck.jpg", false},
 	};
 	for (const auto& Case : Cases)
 	{
