@@ -47,11 +47,6 @@ struct FChannelMask
 	}
 };
 
-bool Refuse(FReason& OutReason, const char* Why)
-{
-	OutReason = std::string("BMP: ") + Why;
-	return false;
-}
 } // namespace
 
 namespace KorvikImage
@@ -60,18 +55,18 @@ bool ReadBmp(const uint8* Data, size_t Size, FImage& Out, FReason& OutReason)
 {
 	if (Size < FileHeaderBytes + 4)
 	{
-		return Refuse(OutReason, "the file is shorter than its header");
+		return Refuse(OutReason, "BMP", "the file is shorter than its header");
 	}
 	const uint32 PixelOffset = ReadU32LE(Data + 10);
 	const uint32 InfoBytes = ReadU32LE(Data + 14);
 	// OS/2 1.x (12), Windows 3 (40), its form with masks (52, 56), Windows 95 (108) and 98 (124).
 	if (InfoBytes != 12 && InfoBytes != 40 && InfoBytes != 52 && InfoBytes != 56 && InfoBytes != 108 && InfoBytes != 124)
 	{
-		return Refuse(OutReason, "its header is not one of the known sizes");
+		return Refuse(OutReason, "BMP", "its header is not one of the known sizes");
 	}
 	if (Size < FileHeaderBytes + InfoBytes)
 	{
-		return Refuse(OutReason, "the file is shorter than its header");
+		return Refuse(OutReason, "BMP", "the file is shorter than its header");
 	}
 	const uint8* Info = Data + FileHeaderBytes;
 	int64 Width = 0;
@@ -100,25 +95,25 @@ bool ReadBmp(const uint8* Data, size_t Size, FImage& Out, FReason& OutReason)
 	Height = bTopDown ? -Height : Height;
 	if (Planes != 1)
 	{
-		return Refuse(OutReason, "its plane count is not 1");
+		return Refuse(OutReason, "BMP", "its plane count is not 1");
 	}
 	if (BitsPerPixel != 1 && BitsPerPixel != 4 && BitsPerPixel != 8 && BitsPerPixel != 16 && BitsPerPixel != 24 && BitsPerPixel != 32)
 	{
-		return Refuse(OutReason, "its bits per pixel are not 1, 4, 8, 16, 24 or 32");
+		return Refuse(OutReason, "BMP", "its bits per pixel are not 1, 4, 8, 16, 24 or 32");
 	}
 	constexpr uint32 Uncompressed = 0;
 	constexpr uint32 BitFields = 3;
 	if (Compression != Uncompressed && Compression != BitFields)
 	{
-		return Refuse(OutReason, "compressed bitmaps are not read");
+		return Refuse(OutReason, "BMP", "compressed bitmaps are not read");
 	}
 	if (Compression == BitFields && BitsPerPixel != 16 && BitsPerPixel != 32)
 	{
-		return Refuse(OutReason, "channel masks need 16 or 32 bits per pixel");
+		return Refuse(OutReason, "BMP", "channel masks need 16 or 32 bits per pixel");
 	}
 	if (InfoBytes == 12 && BitsPerPixel != 1 && BitsPerPixel != 4 && BitsPerPixel != 8 && BitsPerPixel != 24)
 	{
-		return Refuse(OutReason, "its bits per pixel are not 1, 4, 8 or 24");
+		return Refuse(OutReason, "BMP", "its bits per pixel are not 1, 4, 8 or 24");
 	}
 	if (!CheckPixelLimit(Width, Height, OutReason))
 	{
@@ -138,7 +133,7 @@ bool ReadBmp(const uint8* Data, size_t Size, FImage& Out, FReason& OutReason)
 			{
 				if (Size < HeadersEnd + 12)
 				{
-					return Refuse(OutReason, "the file is shorter than its channel masks");
+					return Refuse(OutReason, "BMP", "the file is shorter than its channel masks");
 				}
 				for (int32 Channel = 0; Channel < 3; ++Channel)
 				{
@@ -171,7 +166,7 @@ bool ReadBmp(const uint8* Data, size_t Size, FImage& Out, FReason& OutReason)
 		}
 		if (!Red.Set(Masks[0]) || !Green.Set(Masks[1]) || !Blue.Set(Masks[2]) || !Alpha.Set(Masks[3]) || !Red.Mask || !Green.Mask || !Blue.Mask)
 		{
-			return Refuse(OutReason, "its channel masks are empty or not contiguous");
+			return Refuse(OutReason, "BMP", "its channel masks are empty or not contiguous");
 		}
 	}
 
@@ -183,7 +178,7 @@ bool ReadBmp(const uint8* Data, size_t Size, FImage& Out, FReason& OutReason)
 		const size_t EntryBytes = InfoBytes == 12 ? 3 : 4;
 		if (PixelOffset < HeadersEnd || PixelOffset > Size)
 		{
-			return Refuse(OutReason, "its pixels do not start after its headers");
+			return Refuse(OutReason, "BMP", "its pixels do not start after its headers");
 		}
 		size_t Entries = (PixelOffset - HeadersEnd) / EntryBytes;
 		Entries = std::min<size_t>(Entries, size_t(1) << BitsPerPixel);
@@ -193,7 +188,7 @@ bool ReadBmp(const uint8* Data, size_t Size, FImage& Out, FReason& OutReason)
 		}
 		if (Entries == 0)
 		{
-			return Refuse(OutReason, "it has no palette");
+			return Refuse(OutReason, "BMP", "it has no palette");
 		}
 		// Indices past the palette give opaque black.
 		for (size_t Entry = 0; Entry < 256; ++Entry)
@@ -210,7 +205,7 @@ bool ReadBmp(const uint8* Data, size_t Size, FImage& Out, FReason& OutReason)
 	}
 	else if (PixelOffset < HeadersEnd)
 	{
-		return Refuse(OutReason, "its pixels do not start after its headers");
+		return Refuse(OutReason, "BMP", "its pixels do not start after its headers");
 	}
 
 	// Rows are padded to four bytes; the last row's padding may be missing.
@@ -227,28 +222,34 @@ bool ReadBmp(const uint8* Data, size_t Size, FImage& Out, FReason& OutReason)
 	{
 		const uint8* Source = Data + PixelOffset + FileRow * Stride;
 		uint8* Target = Out.Rgba.GetData() + (bTopDown ? FileRow : Height - 1 - FileRow) * Width * 4;
-		for (int64 Column = 0; Column < Width; ++Column, Target += 4)
+		if (BitsPerPixel <= 8)
 		{
-			if (BitsPerPixel <= 8)
+			const uint32 IndexMask = (1u << BitsPerPixel) - 1;
+			for (uint64 Bit = 0; Bit < static_cast<uint64>(Width) * BitsPerPixel; Bit += BitsPerPixel, Target += 4)
 			{
-				const uint64 Bit = static_cast<uint64>(Column) * BitsPerPixel;
-				const uint32 Index = (Source[Bit / 8] >> (8 - BitsPerPixel - Bit % 8)) & ((1u << BitsPerPixel) - 1);
-				Target[0] = Palette[Index][0];
-				Target[1] = Palette[Index][1];
-				Target[2] = Palette[Index][2];
-				Target[3] = Palette[Index][3];
+				const uint8* Color = Palette[(Source[Bit / 8] >> (8 - BitsPerPixel - Bit % 8)) & IndexMask];
+				Target[0] = Color[0];
+				Target[1] = Color[1];
+				Target[2] = Color[2];
+				Target[3] = Color[3];
 			}
-			else if (BitsPerPixel == 24)
+		}
+		else if (BitsPerPixel == 24)
+		{
+			for (const uint8* Pixel = Source; Pixel < Source + Width * 3; Pixel += 3, Target += 4)
 			{
-				const uint8* Pixel = Source + Column * 3;
 				Target[0] = Pixel[2];
 				Target[1] = Pixel[1];
 				Target[2] = Pixel[0];
 				Target[3] = 255;
 			}
-			else
+		}
+		else
+		{
+			const int64 PixelBytes = BitsPerPixel / 8;
+			for (const uint8* Stored = Source; Stored < Source + Width * PixelBytes; Stored += PixelBytes, Target += 4)
 			{
-				const uint32 Pixel = BitsPerPixel == 16 ? ReadU16LE(Source + Column * 2) : ReadU32LE(Source + Column * 4);
+				const uint32 Pixel = PixelBytes == 2 ? ReadU16LE(Stored) : ReadU32LE(Stored);
 				Target[0] = Red.Extract(Pixel, 0);
 				Target[1] = Green.Extract(Pixel, 0);
 				Target[2] = Blue.Extract(Pixel, 0);

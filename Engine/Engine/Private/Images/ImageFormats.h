@@ -28,6 +28,12 @@ struct FImage
 // Why a file was refused, for the warning that names the file.
 using FReason = std::string;
 
+// Gives false with the reason, named after the format ("BMP: ...").
+inline bool Refuse(FReason& OutReason, const char* Format, const char* Why)
+{
+	OutReason = std::string(Format) + ": " + Why;
+	return false;
+}
 // True when Width x Height is a size the pixel limit allows (both at least 1).
 bool CheckPixelLimit(int64 Width, int64 Height, FReason& OutReason);
 // True when a file of FileSize bytes can hold what its header declares, at least FewestBytes.

@@ -107,11 +107,6 @@ void DecodeColor(const uint8* Stored, uint32 Bits, bool bGrey, uint8* Target)
 	}
 }
 
-bool Refuse(FReason& OutReason, const char* Why)
-{
-	OutReason = std::string("TGA: ") + Why;
-	return false;
-}
 } // namespace
 
 namespace KorvikImage
@@ -127,7 +122,7 @@ bool ReadTga(const uint8* Data, size_t Size, FImage& Out, FReason& OutReason)
 	FTgaHeader Header;
 	if (!ParseHeader(Data, Size, Header))
 	{
-		return Refuse(OutReason, "its header holds values the format does not define");
+		return Refuse(OutReason, "TGA", "its header holds values the format does not define");
 	}
 	if (!CheckPixelLimit(Header.Width, Header.Height, OutReason))
 	{
@@ -182,12 +177,25 @@ bool ReadTga(const uint8* Data, size_t Size, FImage& Out, FReason& OutReason)
 	const uint8* Read = Data + PixelOffset;
 	const uint8* End = Data + Size;
 	uint64 Done = 0;
-	auto Place = [&](uint64 Stored) {
-		const uint64 Row = Stored / Header.Width;
-		const uint64 Column = Stored % Header.Width;
-		const uint64 Y = Header.bTopDown ? Row : Header.Height - 1 - Row;
-		const uint64 X = Header.bRightToLeft ? Header.Width - 1 - Column : Column;
-		return Out.Rgba.GetData() + (Y * Header.Width + X) * 4;
+	// Where the next stored pixel goes: walked along its row, and to the next row at the row's end.
+	const int64 Step = Header.bRightToLeft ? -4 : 4;
+	const int64 RowStep = Header.bTopDown ? int64(Header.Width) * 4 : -int64(Header.Width) * 4;
+	uint8* RowStart = Out.Rgba.GetData() + (Header.bTopDown ? 0 : int64(Header.Height - 1) * Header.Width * 4) +
+					  (Header.bRightToLeft ? int64(Header.Width - 1) * 4 : 0);
+	uint8* Target = RowStart;
+	uint32 Column = 0;
+	auto Advance = [&] {
+		if (++Column < Header.Width)
+		{
+			Target += Step;
+		}
+		else if (Done + 1 < Pixels) // the last pixel has no next row to step to
+		{
+			Column = 0;
+			RowStart += RowStep;
+			Target = RowStart;
+		}
+		++Done;
 	};
 	while (Done < Pixels)
 	{
@@ -197,7 +205,7 @@ bool ReadTga(const uint8* Data, size_t Size, FImage& Out, FReason& OutReason)
 		{
 			if (Read >= End)
 			{
-				return Refuse(OutReason, "its run-length data ends before its pixels do");
+				return Refuse(OutReason, "TGA", "its run-length data ends before its pixels do");
 			}
 			const uint8 Packet = *Read++;
 			Count = std::min<uint64>(1 + (Packet & 127), Pixels - Done);
@@ -206,14 +214,14 @@ bool ReadTga(const uint8* Data, size_t Size, FImage& Out, FReason& OutReason)
 		const uint64 StoredBytes = (bRepeat ? 1 : Count) * PixelBytes;
 		if (static_cast<uint64>(End - Read) < StoredBytes)
 		{
-			return Refuse(OutReason, "its pixel data ends before its pixels do");
+			return Refuse(OutReason, "TGA", "its pixel data ends before its pixels do");
 		}
 		for (uint64 Index = 0; Index < Count; ++Index)
 		{
-			DecodePixel(bRepeat ? Read : Read + Index * PixelBytes, Place(Done + Index));
+			DecodePixel(bRepeat ? Read : Read + Index * PixelBytes, Target);
+			Advance();
 		}
 		Read += StoredBytes;
-		Done += Count;
 	}
 	return true;
 }
