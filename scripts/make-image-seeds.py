@@ -56,10 +56,10 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
-def png(width, height, depth, colour_type, rows_bytes, extra=b"", interlace=0, idats=None):
+def png(width, height, depth, colour_type, rows_bytes, extra=b"", interlace=0, idats=None, trailing=0):
     ihdr = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, interlace)
     raw = b"".join(b"\0" + r for r in rows_bytes)
-    body = zlib.compress(raw, 9)
+    body = zlib.compress(raw + bytes(trailing), 9)
     idat = b"".join(chunk(b"IDAT", part) for part in (idats(body) if idats else [body]))
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + extra + idat + chunk(b"IEND", b"")
 
@@ -113,6 +113,8 @@ def write_pngs():
     write("png_rgba8_interlaced.png", png(W, H, 8, 6, adam7(r, lambda line: samples(flat(line, 4), 8)), interlace=1))
     # Ancillary chunks a texture has no use for, and the image data split with an empty first part.
     text = chunk(b"tEXt", b"Comment\0fixture") + chunk(b"gAMA", struct.pack(">I", 45455))
+    # The compressed image data goes on for 16 MiB past the last row.
+    write("png_rgba8_trailing_data.png", png(W, H, 8, 6, [samples(flat(line, 4), 8) for line in r], trailing=1 << 24))
     write("png_rgba8_empty_first_idat.png", png(W, H, 8, 6, [samples(flat(line, 4), 8) for line in r], text, idats=lambda body: [b"", body[:7], body[7:]]))
 
 

@@ -96,6 +96,7 @@ TEST(ImageFiles, EveryFormatAndDepthGivesItsPicture)
 		{"png_palette8.png", EStored::Colour},
 		{"png_rgba8_interlaced.png", EStored::Colour},
 		{"png_rgba8_empty_first_idat.png", EStored::Colour}, // and text and gamma chunks, ignored
+		{"png_rgba8_trailing_data.png", EStored::Colour},	 // image data going on past the last row
 		{"bmp_1bit.bmp", EStored::BlackOrWhite},
 		{"bmp_4bit.bmp", EStored::Opaque},
 		{"bmp_8bit.bmp", EStored::Opaque},
@@ -221,8 +222,8 @@ TEST(ImageFiles, TruncatedAndBrokenFilesOfEveryFormatAreRefused)
 	EnsureEngineStarted();
 	// Fixtures cut short by one byte, inside their last 40 bytes (a JPEG's last scan), to their first
 	// half or to 12 bytes: refused with a warning,
-	// unless the cut only loses what follows the pixels (a JPEG's end marker, a bitmap's last row
-	// padding).
+	// unless the cut only loses what follows the pixels (a PNG's end chunk, a JPEG's end marker, a
+	// bitmap's last row padding).
 	const FTempFolder Temp;
 	for (const char* Name : {"png_rgba8.png", "png_palette8.png", "png_rgba8_interlaced.png", "jpeg_colour_420.jpg", "jpeg_colour_progressive.jpg",
 			 "bmp_8bit.bmp", "bmp_24bit.bmp", "bmp_32bit_v5_masks.bmp", "tga_32bit_top_left.tga", "tga_24bit_rle.tga", "tga_colour_mapped_rle.tga"})

@@ -25,11 +25,27 @@ struct FPngRead
 	std::vector<png_bytep> Rows;
 	FReason Refusal;	   // a refusal of our own, before libpng fails
 	char Message[256] = {}; // libpng's own error
+	// Set once the rows are being read; then whether all of them are done.
+	png_uint_32 Height = 0;
+	bool bInterlaced = false;
+	bool bRowsDone = false;
 };
+
+bool AllRowsRead(png_structp Png, const FPngRead& Read)
+{
+	return Read.Height != 0 && (Read.bInterlaced ? png_get_current_pass_number(Png) >= 7 : png_get_current_row_number(Png) >= Read.Height);
+}
 
 void ReadFromMemory(png_structp Png, png_bytep Into, png_size_t Count)
 {
 	FPngRead& Read = *static_cast<FPngRead*>(png_get_io_ptr(Png));
+	// After the last row libpng inflates all image data left, to check that it ends; a few
+	// megabytes of it can inflate for seconds, so the read stops there, with every row kept.
+	if (AllRowsRead(Png, Read))
+	{
+		Read.bRowsDone = true;
+		png_error(Png, "image data after the last row is not read");
+	}
 	if (Count > Read.Size - Read.Position)
 	{
 		png_error(Png, "the file ends inside a chunk");
@@ -52,7 +68,7 @@ bool DecodeWithinJump(png_structp Png, png_infop Info, FPngRead& Read)
 {
 	if (setjmp(png_jmpbuf(Png)))
 	{
-		return false;
+		return Read.bRowsDone;
 	}
 	png_set_read_fn(Png, &Read, ReadFromMemory);
 	// libpng's own fences, in case a check of ours misses: sides no larger than the pixel limit,
@@ -115,8 +131,9 @@ bool DecodeWithinJump(png_structp Png, png_infop Info, FPngRead& Read)
 	{
 		Read.Rows[Row] = Read.Out->Rgba.GetData() + static_cast<size_t>(Row) * Width * 4;
 	}
+	Read.Height = Height;
+	Read.bInterlaced = Interlace != PNG_INTERLACE_NONE;
 	png_read_image(Png, Read.Rows.data());
-	png_read_end(Png, nullptr);
 	return true;
 }
 
