@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <png.h>
-#include <vector>
 
 namespace
 {
@@ -22,7 +21,6 @@ struct FPngRead
 	size_t Size = 0;
 	size_t Position = 0;
 	FImage* Out = nullptr;
-	std::vector<png_bytep> Rows;
 	FReason Refusal;	   // a refusal of our own, before libpng fails
 	char Message[256] = {}; // libpng's own error
 	// Set once the rows are being read; then whether all of them are done.
@@ -117,7 +115,7 @@ bool DecodeWithinJump(png_structp Png, png_infop Info, FPngRead& Read)
 	{
 		png_set_add_alpha(Png, 0xFF, PNG_FILLER_AFTER);
 	}
-	png_set_interlace_handling(Png);
+	const int Passes = png_set_interlace_handling(Png);
 	png_read_update_info(Png, Info);
 	if (png_get_rowbytes(Png, Info) != static_cast<size_t>(Width) * 4)
 	{
@@ -125,15 +123,17 @@ bool DecodeWithinJump(png_structp Png, png_infop Info, FPngRead& Read)
 		return false;
 	}
 
+	// Row by row, each interlace pass adding its pixels to rows the earlier passes began.
 	AllocatePixels(*Read.Out, Width, Height);
-	Read.Rows.resize(Height);
-	for (png_uint_32 Row = 0; Row < Height; ++Row)
-	{
-		Read.Rows[Row] = Read.Out->Rgba.GetData() + static_cast<size_t>(Row) * Width * 4;
-	}
 	Read.Height = Height;
 	Read.bInterlaced = Interlace != PNG_INTERLACE_NONE;
-	png_read_image(Png, Read.Rows.data());
+	for (int Pass = 0; Pass < Passes; ++Pass)
+	{
+		for (png_uint_32 Row = 0; Row < Height; ++Row)
+		{
+			png_read_row(Png, Read.Out->Rgba.GetData() + static_cast<size_t>(Row) * Width * 4, nullptr);
+		}
+	}
 	return true;
 }
 
