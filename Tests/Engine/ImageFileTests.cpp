@@ -24,22 +24,22 @@ std::string FixturePath(const std::string& Name)
 constexpr int32 PictureWidth = 5;
 constexpr int32 PictureHeight = 3;
 const FRgba Picture[PictureWidth * PictureHeight] = {
-	{255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0},						 //
-	{0, 0, 255, 0}, {255, 255, 255, 255}, {255, 255, 255, 255}, {10, 20, 30, 200}, {128, 64, 32, 255},				 //
-	{200, 100, 50, 64}, {1, 2, 3, 4}, {250, 240, 230, 255}, {250, 240, 230, 255}, {17, 34, 51, 255},				 //
+	{255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}, //
+	{0, 0, 255, 0}, {255, 255, 255, 255}, {255, 255, 255, 255}, {10, 20, 30, 200}, {128, 64, 32, 255}, //
+	{200, 100, 50, 64}, {1, 2, 3, 4}, {250, 240, 230, 255}, {250, 240, 230, 255}, {17, 34, 51, 255}, //
 };
 
 // How a format stores the picture, as the pixel it gives back.
 enum class EStored
 {
-	Colour,			 // red, green, blue and alpha
-	Opaque,			 // no alpha: 255
-	Grey,			 // one grey channel
-	GreyAlpha,		 // grey and alpha
-	BlackOrWhite,	 // one bit
-	Five5BitsRepeat, // five bits a channel, widened by repeating the bits
-	Five6FiveRepeat, // five, six and five bits, widened by repeating the bits
-	Five5BitsScaled, // five bits a channel, widened by 255 / 31
+	Colour, // red, green, blue and alpha
+	Opaque, // no alpha: 255
+	Grey, // one grey channel
+	GreyAlpha, // grey and alpha
+	BlackOrWhite, // one bit
+	FiveBitsRepeated, // five bits a channel, widened by repeating the bits
+	FiveSixFiveRepeated, // five, six and five bits, widened by repeating the bits
+	FiveBitsScaled, // five bits a channel, widened by 255 / 31
 };
 
 FRgba Expected(const FRgba& Pixel, EStored Stored)
@@ -51,19 +51,26 @@ FRgba Expected(const FRgba& Pixel, EStored Stored)
 	};
 	switch (Stored)
 	{
-	case EStored::Colour: return Pixel;
-	case EStored::Opaque: return {Pixel[0], Pixel[1], Pixel[2], 255};
-	case EStored::Grey: return {Grey, Grey, Grey, 255};
-	case EStored::GreyAlpha: return {Grey, Grey, Grey, Pixel[3]};
+	case EStored::Colour:
+		return Pixel;
+	case EStored::Opaque:
+		return {Pixel[0], Pixel[1], Pixel[2], 255};
+	case EStored::Grey:
+		return {Grey, Grey, Grey, 255};
+	case EStored::GreyAlpha:
+		return {Grey, Grey, Grey, Pixel[3]};
 	case EStored::BlackOrWhite:
 	{
 		const uint8 Mono = Pixel[0] + Pixel[1] + Pixel[2] >= 384 ? 255 : 0;
 		return {Mono, Mono, Mono, 255};
 	}
-	case EStored::Five5BitsRepeat: return {Repeat(Pixel[0], 5), Repeat(Pixel[1], 5), Repeat(Pixel[2], 5), 255};
-	case EStored::Five6FiveRepeat: return {Repeat(Pixel[0], 5), Repeat(Pixel[1], 6), Repeat(Pixel[2], 5), 255};
-	case EStored::Five5BitsScaled:
-		return {static_cast<uint8>((Pixel[0] >> 3) * 255 / 31), static_cast<uint8>((Pixel[1] >> 3) * 255 / 31), static_cast<uint8>((Pixel[2] >> 3) * 255 / 31), 255};
+	case EStored::FiveBitsRepeated:
+		return {Repeat(Pixel[0], 5), Repeat(Pixel[1], 5), Repeat(Pixel[2], 5), 255};
+	case EStored::FiveSixFiveRepeated:
+		return {Repeat(Pixel[0], 5), Repeat(Pixel[1], 6), Repeat(Pixel[2], 5), 255};
+	case EStored::FiveBitsScaled:
+		return {static_cast<uint8>((Pixel[0] >> 3) * 255 / 31), static_cast<uint8>((Pixel[1] >> 3) * 255 / 31), static_cast<uint8>((Pixel[2] >> 3) * 255 / 31),
+			255};
 	}
 	return Pixel;
 }
@@ -96,12 +103,12 @@ TEST(ImageFiles, EveryFormatAndDepthGivesItsPicture)
 		{"png_palette8.png", EStored::Colour},
 		{"png_rgba8_interlaced.png", EStored::Colour},
 		{"png_rgba8_empty_first_idat.png", EStored::Colour}, // and text and gamma chunks, ignored
-		{"png_rgba8_trailing_data.png", EStored::Colour},	 // image data going on past the last row
+		{"png_rgba8_trailing_data.png", EStored::Colour}, // image data going on past the last row
 		{"bmp_1bit.bmp", EStored::BlackOrWhite},
 		{"bmp_4bit.bmp", EStored::Opaque},
 		{"bmp_8bit.bmp", EStored::Opaque},
-		{"bmp_16bit_555.bmp", EStored::Five5BitsRepeat},
-		{"bmp_16bit_565.bmp", EStored::Five6FiveRepeat},
+		{"bmp_16bit_555.bmp", EStored::FiveBitsRepeated},
+		{"bmp_16bit_565.bmp", EStored::FiveSixFiveRepeated},
 		{"bmp_24bit.bmp", EStored::Opaque},
 		{"bmp_24bit_top_down.bmp", EStored::Opaque},
 		{"bmp_32bit_alpha.bmp", EStored::Colour},
@@ -112,7 +119,7 @@ TEST(ImageFiles, EveryFormatAndDepthGivesItsPicture)
 		{"tga_32bit_top_left.tga", EStored::Colour},
 		{"tga_32bit_right_to_left.tga", EStored::Colour},
 		{"tga_24bit.tga", EStored::Opaque},
-		{"tga_16bit.tga", EStored::Five5BitsScaled},
+		{"tga_16bit.tga", EStored::FiveBitsScaled},
 		{"tga_grey8.tga", EStored::Grey},
 		{"tga_grey_alpha16.tga", EStored::GreyAlpha},
 		{"tga_colour_mapped.tga", EStored::Opaque},
@@ -195,8 +202,8 @@ TEST(ImageFiles, HostileFilesAreRefusedBeforeDecoding)
 		const char* Reason;
 	} Cases[] = {
 		{"hostile_pgm16_header_only.pgm", "not a PNG, JPEG, BMP or TGA file"}, // was an overread
-		{"hostile_pgm16_2x2.pgm", "not a PNG, JPEG, BMP or TGA file"},		   // was wrong pixels
-		{"hostile_pgm_huge_size.pgm", "not a PNG, JPEG, BMP or TGA file"},	   // was a signed overflow
+		{"hostile_pgm16_2x2.pgm", "not a PNG, JPEG, BMP or TGA file"}, // was wrong pixels
+		{"hostile_pgm_huge_size.pgm", "not a PNG, JPEG, BMP or TGA file"}, // was a signed overflow
 		{"hostile_bmp_1bit_16777216_rows.bmp", "too few for the pixels its header declares"}, // was 31 s and 1.3 GB
 		{"hostile_bmp_top_down_16x16777200.bmp", "16 x 16777200 pixels, more than the 67108864"}, // was 1 GB decoded
 		{"hostile_bmp_rle8.bmp", "compressed bitmaps are not read"},

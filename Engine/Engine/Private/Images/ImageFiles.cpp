@@ -14,8 +14,8 @@ bool CheckPixelLimit(int64 Width, int64 Height, FReason& OutReason)
 	// Each side alone is bounded first, so the product cannot overflow.
 	if (Width > MaxPixels || Height > MaxPixels || Width * Height > MaxPixels)
 	{
-		OutReason = "its header declares " + std::to_string(Width) + " x " + std::to_string(Height) + " pixels, more than the " +
-					std::to_string(MaxPixels) + " an image may have";
+		OutReason = "its header declares " + std::to_string(Width) + " x " + std::to_string(Height) + " pixels, more than the " + std::to_string(MaxPixels) +
+			" an image may have";
 		return false;
 	}
 	return true;
@@ -25,8 +25,8 @@ bool CheckLength(uint64 FileSize, uint64 FewestBytes, FReason& OutReason)
 {
 	if (FileSize < FewestBytes)
 	{
-		OutReason = "the file has " + std::to_string(FileSize) + " bytes, too few for the pixels its header declares (at least " +
-					std::to_string(FewestBytes) + ")";
+		OutReason =
+			"the file has " + std::to_string(FileSize) + " bytes, too few for the pixels its header declares (at least " + std::to_string(FewestBytes) + ")";
 		return false;
 	}
 	return true;
@@ -64,11 +64,21 @@ bool ReadImage(const uint8* Data, size_t Size, FImage& Out, FReason& OutReason)
 	bool bRead = false;
 	switch (DetectFormat(Data, Size))
 	{
-	case EImageFormat::Png: bRead = ReadPng(Data, Size, Out, OutReason); break;
-	case EImageFormat::Jpeg: bRead = ReadJpeg(Data, Size, Out, OutReason); break;
-	case EImageFormat::Bmp: bRead = ReadBmp(Data, Size, Out, OutReason); break;
-	case EImageFormat::Tga: bRead = ReadTga(Data, Size, Out, OutReason); break;
-	case EImageFormat::Unknown: OutReason = "it is not a PNG, JPEG, BMP or TGA file"; break;
+	case EImageFormat::Png:
+		bRead = ReadPng(Data, Size, Out, OutReason);
+		break;
+	case EImageFormat::Jpeg:
+		bRead = ReadJpeg(Data, Size, Out, OutReason);
+		break;
+	case EImageFormat::Bmp:
+		bRead = ReadBmp(Data, Size, Out, OutReason);
+		break;
+	case EImageFormat::Tga:
+		bRead = ReadTga(Data, Size, Out, OutReason);
+		break;
+	case EImageFormat::Unknown:
+		OutReason = "it is not a PNG, JPEG, BMP or TGA file";
+		break;
 	}
 	if (!bRead)
 	{

@@ -21,7 +21,7 @@ struct FPngRead
 	size_t Size = 0;
 	size_t Position = 0;
 	FImage* Out = nullptr;
-	FReason Refusal;	   // a refusal of our own, before libpng fails
+	FReason Refusal; // a refusal of our own, before libpng fails
 	char Message[256] = {}; // libpng's own error
 	// Set once the rows are being read; then whether all of them are done.
 	png_uint_32 Height = 0;
@@ -61,7 +61,8 @@ void ReadFromMemory(png_structp Png, png_bytep Into, png_size_t Count)
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// Returns false when libpng failed (Message) or a check refused the file (Refusal).
+// True when every row was read (even if libpng stopped after the last); false when libpng failed
+// (Message) or a check refused the file (Refusal).
 bool DecodeWithinJump(png_structp Png, png_infop Info, FPngRead& Read)
 {
 	if (setjmp(png_jmpbuf(Png)))

@@ -73,10 +73,14 @@ bool ParseHeader(const uint8* Data, size_t Size, FTgaHeader& Header)
 	}
 	switch (Header.ImageType)
 	{
-	case ColorMapped: return Header.bHasColorMap && (Header.PixelBits == 8 || Header.PixelBits == 16) && AlphaBits <= 8;
-	case TrueColor: return IsColorDepth(Header.PixelBits) && AlphaBits <= (Header.PixelBits == 32 ? 8u : (Header.PixelBits == 24 ? 0u : 1u));
-	case Grey: return (Header.PixelBits == 8 && AlphaBits == 0) || (Header.PixelBits == 16 && AlphaBits <= 8);
-	default: return false;
+	case ColorMapped:
+		return Header.bHasColorMap && (Header.PixelBits == 8 || Header.PixelBits == 16) && AlphaBits <= 8;
+	case TrueColor:
+		return IsColorDepth(Header.PixelBits) && AlphaBits <= (Header.PixelBits == 32 ? 8u : (Header.PixelBits == 24 ? 0u : 1u));
+	case Grey:
+		return (Header.PixelBits == 8 && AlphaBits == 0) || (Header.PixelBits == 16 && AlphaBits <= 8);
+	default:
+		return false;
 	}
 }
 
@@ -180,8 +184,8 @@ bool ReadTga(const uint8* Data, size_t Size, FImage& Out, FReason& OutReason)
 	// Where the next stored pixel goes: walked along its row, and to the next row at the row's end.
 	const int64 Step = Header.bRightToLeft ? -4 : 4;
 	const int64 RowStep = Header.bTopDown ? int64(Header.Width) * 4 : -int64(Header.Width) * 4;
-	uint8* RowStart = Out.Rgba.GetData() + (Header.bTopDown ? 0 : int64(Header.Height - 1) * Header.Width * 4) +
-					  (Header.bRightToLeft ? int64(Header.Width - 1) * 4 : 0);
+	uint8* RowStart =
+		Out.Rgba.GetData() + (Header.bTopDown ? 0 : int64(Header.Height - 1) * Header.Width * 4) + (Header.bRightToLeft ? int64(Header.Width - 1) * 4 : 0);
 	uint8* Target = RowStart;
 	uint32 Column = 0;
 	auto Advance = [&] {
