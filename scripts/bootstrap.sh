@@ -8,7 +8,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcgal-dev libgmp-dev libmpfr-dev libboost-dev
   libqhull-dev libmeshoptimizer-dev libtinyobjloader-dev
-  libstb-dev libtbb-dev libnanoflann-dev
+  libpng-dev libjpeg62-turbo-dev libtbb-dev libnanoflann-dev
   clang libfuzzer-14-dev libclang-rt-14-dev
 )
 

@@ -5,6 +5,7 @@
 #include "KorvikScript.h"
 #include "KorvikTestHelpers.h"
 #include "ScriptValues.h"
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -821,4 +822,42 @@ TEST(HostCommands, HostMakersReadFilesBesideTheScript)
 	EXPECT_EQ(Made.Out, "(1, 1, 1, 1)\n(1, 1, 1, 1)\ntrue\n");
 	EXPECT_TRUE(std::filesystem::exists(Dir / "work" / "note.txt")) << "library file operations keep the name as given";
 	EXPECT_FALSE(std::filesystem::exists(Dir / "scripts" / "note.txt"));
+}
+
+// Image files that crashed, stalled or gave wrong pixels: a script that loads them goes on with a
+// null material and a warning for each, and ends with status 0.
+TEST(HostCommands, HostileImageFilesGiveNullMaterialsAndTheScriptGoesOn)
+{
+	const std::filesystem::path Fixtures =
+		std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path().parent_path() / "Fuzz" / "corpus" / "FuzzImage");
+	std::ostringstream Source;
+	std::vector<std::string> Names;
+	for (const auto& Entry : std::filesystem::directory_iterator(Fixtures))
+	{
+		if (Entry.path().filename().string().rfind("hostile_", 0) == 0)
+		{
+			Names.push_back(Entry.path().filename().string());
+		}
+	}
+	std::sort(Names.begin(), Names.end());
+	ASSERT_GE(Names.size(), 6u);
+	Source << "target = NewRenderTarget(2, 2)\n";
+	for (const std::string& Name : Names)
+	{
+		Source << "m = LoadImageMaterial(\"" << (Fixtures / Name).string() << "\")\nprint m\nDrawMaterialToRenderTarget(null, target, m)\n";
+	}
+	Source << "print \"after\"\n";
+	FLogCapture Log;
+	const FRun Run = RunScript(Source.str());
+	EXPECT_EQ(Run.Status, 0) << Run.Err;
+	std::string Expected;
+	for (size_t Index = 0; Index < Names.size(); ++Index)
+	{
+		Expected += "null\n";
+	}
+	EXPECT_EQ(Run.Out, Expected + "after\n");
+	for (const std::string& Name : Names)
+	{
+		EXPECT_TRUE(Log.Contains(("Cannot read image " + (Fixtures / Name).string() + ": ").c_str())) << Name;
+	}
 }

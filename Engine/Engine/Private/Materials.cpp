@@ -1,8 +1,8 @@
 // Materials evaluated per pixel, textures and reading images into textures.
 #include "Materials/MaterialInterface.h"
-#if KORVIK_HAVE_STB
-#include <stb_image.h>
-#endif
+#include "HAL/FileManager.h"
+#include "Images/ImageFormats.h"
+#include "Misc/FileHelper.h"
 
 KORVIK_IMPLEMENT_CLASS(UMaterialInterface, "/Script/Engine", nullptr)
 KORVIK_IMPLEMENT_CLASS(UMaterial, "/Script/Engine", nullptr)
@@ -241,36 +241,40 @@ bool UTexture2D::SetPixels(int32 InSizeX, int32 InSizeY, TArray<FLinearColor> Pi
 
 UTexture2D* UTexture2D::LoadFromFile(const FString& Path, UObject* Outer)
 {
-#if KORVIK_HAVE_STB
 	const std::string Utf8 = Path.ToUtf8();
-	int Width = 0;
-	int Height = 0;
-	int Channels = 0;
-	unsigned char* Bytes = stbi_load(Utf8.c_str(), &Width, &Height, &Channels, 4);
-	if (!Bytes)
-	{
-		UE_LOG(LogTemp, Warning, "Cannot read image %s: %s", Utf8.c_str(), stbi_failure_reason());
+	auto Refuse = [&Utf8](const std::string& Why) -> UTexture2D* {
+		UE_LOG(LogTemp, Warning, "Cannot read image %s: %s", Utf8.c_str(), Why.c_str());
 		return nullptr;
-	}
-	if (Width <= 0 || Height <= 0 || static_cast<int64>(Width) * Height > (int64(1) << 26))
+	};
+	const int64 FileSize = IFileManager::Get().FileSize(*Path);
+	if (FileSize < 0)
 	{
-		stbi_image_free(Bytes);
-		UE_LOG(LogTemp, Warning, "Image %s is too large", Utf8.c_str());
-		return nullptr;
+		return Refuse("the file cannot be opened");
 	}
+	if (FileSize > KorvikImage::MaxFileBytes)
+	{
+		return Refuse("the file is larger than any image of at most " + std::to_string(KorvikImage::MaxPixels) + " pixels");
+	}
+	TArray<uint8> Bytes;
+	if (!FFileHelper::LoadFileToArray(Bytes, *Path))
+	{
+		return Refuse("the file cannot be read");
+	}
+	KorvikImage::FImage Image;
+	KorvikImage::FReason Reason;
+	if (!KorvikImage::ReadImage(Bytes.GetData(), static_cast<size_t>(Bytes.Num()), Image, Reason))
+	{
+		return Refuse(Reason);
+	}
+	const int32 Count = Image.Width * Image.Height;
 	TArray<FLinearColor> Pixels;
-	Pixels.Reserve(Width * Height);
-	for (int64 Index = 0; Index < static_cast<int64>(Width) * Height; ++Index)
+	Pixels.Reserve(Count);
+	const uint8* Texel = Image.Rgba.GetData();
+	for (int32 Index = 0; Index < Count; ++Index, Texel += 4)
 	{
-		const unsigned char* Texel = Bytes + Index * 4;
 		Pixels.Add(FLinearColor(FColor(Texel[0], Texel[1], Texel[2], Texel[3])));
 	}
-	stbi_image_free(Bytes);
 	UTexture2D* Texture = NewObject<UTexture2D>(Outer);
-	Texture->SetPixels(Width, Height, std::move(Pixels));
+	Texture->SetPixels(Image.Width, Image.Height, std::move(Pixels));
 	return Texture;
-#else
-	UE_LOG(LogTemp, Warning, "Cannot read image %s: built without an image reader", Path.ToUtf8().c_str());
-	return nullptr;
-#endif
 }

@@ -30,8 +30,10 @@ public:
 	// Takes the pixels (linear colours, SizeX * SizeY of them); a wrong count leaves the texture empty.
 	bool SetPixels(int32 InSizeX, int32 InSizeY, TArray<FLinearColor> Pixels);
 
-	// Reads an image file (PNG, JPEG, BMP, TGA, ...) into a new texture; 8-bit colour channels go
-	// through the sRGB curve, alpha is divided by 255. Null (with a logged reason) when it cannot.
+	// Reads a PNG, JPEG, BMP or TGA file (told apart by their first bytes) into a new texture;
+	// 16-bit channels keep their high byte, 8-bit colour channels go through the sRGB curve, alpha
+	// is divided by 255. Any other file, one past 2^26 pixels and one shorter than its header
+	// declares give null at once, with a logged reason.
 	static UTexture2D* LoadFromFile(const FString& Path, UObject* Outer = nullptr);
 
 private:
