@@ -262,7 +262,9 @@ private:
 		const std::string Type = Property->CppType.ToUtf8();
 		if (!bInsideLiteral && In.Pick(3) == 0)
 		{
-			const std::string Existing = Variable(Type);
+			// A variable may hold any count (GetMissingTriIndex hands back a million): a narrowed count
+			// comes from its list only.
+			const std::string Existing = Counts == ECounts::Any ? Variable(Type) : std::string();
 			if (!Existing.empty())
 			{
 				return Existing;
