@@ -137,11 +137,17 @@ private:
 		// that is refused.
 		static const char* const SmallOrRefused[] = {"0", "1", "2", "3", "-1", "-7", "7", "8", "100000000", "2147483647", "-2147483648", "-2147483647"};
 		static const char* const Small[] = {"0", "1", "2", "3", "-1", "-7", "7", "8", "100", "-2147483648", "-2147483647"};
-		if (Counts == ECounts::Sane)
+		switch (Counts)
 		{
+		case ECounts::Sane:
 			return OneOf(Sane);
+		case ECounts::SmallOrRefused:
+			return OneOf(SmallOrRefused);
+		case ECounts::Small:
+			return OneOf(Small);
+		default:
+			return OneOf(Options);
 		}
-		return Counts == ECounts::SmallOrRefused ? OneOf(SmallOrRefused) : Counts == ECounts::Small ? OneOf(Small) : OneOf(Options);
 	}
 	// An element index: mostly one that exists, so the script goes on; sometimes one that does not.
 	std::string Index()
