@@ -91,8 +91,15 @@ FMeshData MakeMesh(FByteReader& In, bool& bLarge, bool bLargeAllowed)
 				Mesh.Tris[Corner] = -1;
 				break;
 			case 2:
-				Mesh.Verts[Mesh.Tris[Corner]] = FVector(Coordinate(In), Coordinate(In), Coordinate(In));
+			{
+				// An earlier edit may have left the corner naming no vertex.
+				const FVector Spoilt(Coordinate(In), Coordinate(In), Coordinate(In));
+				if (Mesh.Verts.IsValidIndex(Mesh.Tris[Corner]))
+				{
+					Mesh.Verts[Mesh.Tris[Corner]] = Spoilt;
+				}
 				break;
+			}
 			default:
 				Mesh.Tris.SetNum(Mesh.Tris.Num() - 1 - static_cast<int32>(In.Pick(2)));
 				break;

@@ -15,29 +15,44 @@ namespace
 {
 using KorvikFuzz::FByteReader;
 
-// CreateStrip builds a cap of a million segments, and its outline of two million points makes the
-// calls it feeds (an extrusion along it) outrun the budget: its counts come from the sane lists.
-bool KnownSlow(const UFunction* Function, const FProperty* Param)
+// Which integers a parameter gets. Some operations are linear in a count, yet a huge one makes them
+// (or the calls their results feed) outrun the budget; they get a narrower list unless
+// KORVIK_FUZZ_KNOWN_SLOW=1.
+enum class ECounts
 {
-	if (KorvikFuzz::KnownSlowAllowed())
-	{
-		return false;
-	}
-	return Function->GetName().ToUtf8() == "CreateStrip" && Param->Kind == EPropertyKind::Int;
-}
+	Any,
+	// 0 to 8 only. CreateStrip builds a cap of a million segments, and its outline of two million
+	// points makes the calls it feeds (an extrusion along it) outrun the budget.
+	Sane,
+	// Small, or past the size limit and so refused at once: no hundred, no million. A hundred or a
+	// million points on as many rings is an accepted disk of thousands or millions of vertices, and
+	// a million rings along a border of three points an accepted wall of three million, which the
+	// calls they feed (a boolean's self-intersection test on a copy flattened by a hostile transform,
+	// an extrusion along the disk's rim, a hole fill or a boolean of the wall) cannot take within the
+	// budget. GenerateDisk and the extrusions refuse counts past the limit at once, so those stay in.
+	SmallOrRefused,
+	// Small, negative and the most negative counts, none past a hundred: BlendMeshColors runs every
+	// iteration it is asked for when the colours never settle (an extrapolating Alpha keeps them
+	// moving by a bit), so a hundred million iterations on one vertex outrun the budget.
+	Small,
+};
 
-// GenerateDisk refuses counts past the size limit at once, so huge counts are in. A hundred or a
-// million points on as many rings, though, is an accepted disk of thousands or millions of vertices,
-// which the calls it feeds (a boolean's self-intersection test on a copy flattened by a hostile
-// transform, an extrusion along its rim) cannot take within the budget: its counts are small or past
-// the limit.
-bool SmallOrRefusedCounts(const UFunction* Function, const FProperty* Param)
+ECounts CountsFor(const UFunction* Function, const FProperty* Param)
 {
-	if (KorvikFuzz::KnownSlowAllowed())
+	if (KorvikFuzz::KnownSlowAllowed() || Param->Kind != EPropertyKind::Int)
 	{
-		return false;
+		return ECounts::Any;
 	}
-	return Function->GetName().ToUtf8() == "GenerateDisk" && Param->Kind == EPropertyKind::Int;
+	const std::string Name = Function->GetName().ToUtf8();
+	if (Name == "CreateStrip")
+	{
+		return ECounts::Sane;
+	}
+	if (Name == "GenerateDisk" || Name == "ExtrudeMeshDataInflated" || Name == "ExtrudeMeshDataAlongSpline")
+	{
+		return ECounts::SmallOrRefused;
+	}
+	return Name == "BlendMeshColors" ? ECounts::Small : ECounts::Any;
 }
 
 bool Callable(const UFunction* Function)
@@ -93,8 +108,7 @@ private:
 	std::string Script;
 	std::map<std::string, std::vector<std::string>> Known; // type -> variables of that type
 	int NextVariable = 0;
-	bool bSaneNumbers = false;
-	bool bSmallOrRefusedCounts = false;
+	ECounts Counts = ECounts::Any;
 	bool bInsideLiteral = false;
 
 	// Parts of a tuple, array or record literal.
@@ -122,7 +136,18 @@ private:
 		// Without the hundred and the million: any two of these give a disk of at most 73 vertices or one
 		// that is refused.
 		static const char* const SmallOrRefused[] = {"0", "1", "2", "3", "-1", "-7", "7", "8", "100000000", "2147483647", "-2147483648", "-2147483647"};
-		return bSaneNumbers ? OneOf(Sane) : bSmallOrRefusedCounts ? OneOf(SmallOrRefused) : OneOf(Options);
+		static const char* const Small[] = {"0", "1", "2", "3", "-1", "-7", "7", "8", "100", "-2147483648", "-2147483647"};
+		switch (Counts)
+		{
+		case ECounts::Sane:
+			return OneOf(Sane);
+		case ECounts::SmallOrRefused:
+			return OneOf(SmallOrRefused);
+		case ECounts::Small:
+			return OneOf(Small);
+		default:
+			return OneOf(Options);
+		}
 	}
 	// An element index: mostly one that exists, so the script goes on; sometimes one that does not.
 	std::string Index()
@@ -132,12 +157,7 @@ private:
 	}
 	std::string Float()
 	{
-		static const char* const Sane[] = {"0", "0.5", "1", "10"};
 		static const char* const Options[] = {"0", "0.5", "1", "10", "-1", "1000", "1e-30", "1e30", "-1e30", "3.4e38", "0.001", "nanv.X"};
-		if (bSaneNumbers)
-		{
-			return OneOf(Sane);
-		}
 		// Literals hold only literals: the NaN variable stands only for a whole argument.
 		const std::string Chosen = OneOf(Options);
 		return bInsideLiteral && Chosen == "nanv.X" ? "-1e30" : Chosen;
@@ -248,7 +268,9 @@ private:
 		const std::string Type = Property->CppType.ToUtf8();
 		if (!bInsideLiteral && In.Pick(3) == 0)
 		{
-			const std::string Existing = Variable(Type);
+			// A variable may hold any count (GetMissingTriIndex hands back a million): a narrowed count
+			// comes from its list only.
+			const std::string Existing = Counts == ECounts::Any ? Variable(Type) : std::string();
 			if (!Existing.empty())
 			{
 				return Existing;
@@ -440,8 +462,7 @@ private:
 			{
 				continue;
 			}
-			bSaneNumbers = KnownSlow(Function, Param);
-			bSmallOrRefusedCounts = SmallOrRefusedCounts(Function, Param);
+			Counts = CountsFor(Function, Param);
 			const std::string Type = Param->CppType.ToUtf8();
 			std::string Arg;
 			const bool bOutput = Param->HasAnyPropertyFlags(CPF_OutParm) && !Param->HasAnyPropertyFlags(CPF_ConstParm | CPF_ReferenceParm);
@@ -458,8 +479,7 @@ private:
 			{
 				Arg = Value(Param, 0);
 			}
-			bSaneNumbers = false;
-			bSmallOrRefusedCounts = false;
+			Counts = ECounts::Any;
 			if (Arg.empty())
 			{
 				// No value of this type: leave it to its default, naming the rest.
