@@ -12,6 +12,7 @@
 // verdicts, and therefore the triangles, are those of the plain scan bit for bit.
 #include "KorvikBPLibrary.h"
 #include "GeomTools.h"
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <optional>
@@ -33,6 +34,7 @@ public:
 	{
 		Words[Index >> 6] |= Bit(Index);
 		Summary[Index >> 12] |= Bit(Index >> 6);
+		FirstGroup = std::min(FirstGroup, Index >> 12);
 	}
 
 	void Clear(int32 Index)
@@ -47,14 +49,17 @@ public:
 
 	int32 Lowest() const
 	{
-		for (int32 Group = 0; Group < Summary.Num(); ++Group)
+		// Every group below FirstGroup is empty, so the search never walks the cleared front again.
+		for (int32 Group = FirstGroup; Group < Summary.Num(); ++Group)
 		{
 			if (Summary[Group] != 0)
 			{
+				FirstGroup = Group;
 				const int32 Word = Group * 64 + std::countr_zero(Summary[Group]);
 				return Word * 64 + std::countr_zero(Words[Word]);
 			}
 		}
+		FirstGroup = Summary.Num();
 		return INDEX_NONE;
 	}
 
@@ -63,6 +68,7 @@ private:
 
 	TArray<uint64> Words;
 	TArray<uint64> Summary;
+	mutable int32 FirstGroup = 0;
 };
 
 // What rules out every point of a box for a point-in-triangle test. The test accepts P when, for each
